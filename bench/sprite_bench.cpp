@@ -208,7 +208,12 @@ void spriteMoveToLayer(benchmark::State& state)
 
 BENCHMARK(spriteMake)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(spriteDestroy)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(spriteMoveToLayer)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spriteMoveToLayer)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("N")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(spriteFrame)
     ->Arg(1000)
