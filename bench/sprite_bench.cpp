@@ -8,7 +8,8 @@
 //
 // Counters: update_ms and draw_ms, the two parts of frame_ms, each per frame.
 //
-// The layer's bookkeeping, on N objects with transforms made once (no frame runs between):
+// The layer's bookkeeping, on N objects with transforms made once, their texture loaded (no
+// frame runs between):
 //   spriteMake/N         a sprite component added to each object and initialised, which puts
 //                        it on the default layer.
 //   spriteDestroy/N      the sprite components removed one by one, first made first removed.
@@ -124,6 +125,11 @@ public:
         game_.writeImage(TexturePath, SpritePixels, SpritePixels, [](int, int) { return 0xFFFFFFFFu; });
         game_.renderer().getViewport().addLayer(OtherLayer);
         Orva::GameObjectManager& objects = Orva::GameObjectManager::getInstance();
+        // One sprite holds the texture, loaded before anything is timed: the rows time the
+        // layers, not the sprites waiting for their image.
+        auto* holder = objects.create("holder")->addComponent<Orva::Graphics::SpriteComponent>();
+        holder->initialize(TexturePath, Orva::Graphics::Color());
+        game_.settle(holder);
         for (int i = 0; i < count; ++i) {
             Orva::GameObject* object = objects.create("sprite" + std::to_string(i + 1));
             object->addComponent<Orva::TransformComponent>();
