@@ -116,9 +116,8 @@ TEST_F(SpriteLayerTest, RemovingALayerQueuesItsSpritesOwnersForDestruction)
     EXPECT_TRUE(objects.getAllObjects().empty());
 }
 
-// Random adds, removals, moves, destructions, sorts, draws and layer removals, checked after
-// each step against plain lists that search, erase and stable-sort: the same order and the
-// same layer for every sprite, whatever holes the removals leave behind.
+// Random adds, removals, moves, destructions, sorts, draws and layer removals against plain lists
+// that search, erase and stable-sort: the same order and layers after every step.
 TEST_F(SpriteLayerTest, RandomChangesKeepTheOrderOfPlainErasingLists)
 {
     const std::vector<std::string> names{"default", "a", "b"};
@@ -144,9 +143,8 @@ TEST_F(SpriteLayerTest, RandomChangesKeepTheOrderOfPlainErasingLists)
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
     };
     std::vector<std::unique_ptr<TestSprite>> pool(48);
-    for (const std::string& name : names) {
-        viewport().addLayer(name);
-    }
+    viewport().addLayer("a");
+    viewport().addLayer("b");
     for (int step = 0; step < 3000; ++step) {
         const std::string& name = names[pick(names.size())];
         Layer& layer = *viewport().getLayer(name);
