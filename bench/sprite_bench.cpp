@@ -7,6 +7,14 @@
 //                   fixed step (the script, the transforms, the sprites).
 //
 // Counters: update_ms and draw_ms, the two parts of frame_ms, each per frame.
+//
+// The layer's bookkeeping, on N objects with transforms made once, their texture loaded (no
+// frame runs between):
+//   spriteMake/N         a sprite component added to each object and initialised, which puts
+//                        it on the default layer.
+//   spriteDestroy/N      the sprite components removed one by one, first made first removed.
+//   spriteMoveToLayer/N  every sprite moved to another layer, first to last (and back on the
+//                        next iteration).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +23,7 @@
 
 #include "BenchGame.h"
 #include "graphics/SpriteComponent.h"
+#include "graphics/Viewport.h"
 #include "luabridge/LuaBridge.h"
 #include "world/GameObjectManager.h"
 #include "world/LuaScriptManager.h"
@@ -107,7 +116,110 @@ void spriteFrame(benchmark::State& state)
     scene.game().reportTimes(state);
 }
 
+// N objects with transforms, and a second layer to move their sprites to.
+class LayerScene
+{
+public:
+    explicit LayerScene(int count) : game_("layer-bench")
+    {
+        game_.writeImage(TexturePath, SpritePixels, SpritePixels, [](int, int) { return 0xFFFFFFFFu; });
+        game_.renderer().getViewport().addLayer(OtherLayer);
+        Orva::GameObjectManager& objects = Orva::GameObjectManager::getInstance();
+        // One sprite holds the texture, loaded before anything is timed: the rows time the
+        // layers, not the sprites waiting for their image.
+        auto* holder = objects.create("holder")->addComponent<Orva::Graphics::SpriteComponent>();
+        holder->initialize(TexturePath, Orva::Graphics::Color());
+        game_.settle(holder);
+        for (int i = 0; i < count; ++i) {
+            Orva::GameObject* object = objects.create("sprite" + std::to_string(i + 1));
+            object->addComponent<Orva::TransformComponent>();
+            objects_.push_back(object);
+        }
+    }
+
+    static constexpr char OtherLayer[] = "other";
+
+    void makeSprites()
+    {
+        sprites_.clear();
+        for (Orva::GameObject* object : objects_) {
+            auto* sprite = object->addComponent<Orva::Graphics::SpriteComponent>();
+            sprite->initialize(TexturePath, Orva::Graphics::Color());
+            sprites_.push_back(sprite);
+        }
+    }
+
+    // Last made first: the cheapest order for any list, to clear the scene between timings.
+    void destroySpritesNewestFirst()
+    {
+        for (auto object = objects_.rbegin(); object != objects_.rend(); ++object) {
+            (*object)->removeComponent<Orva::Graphics::SpriteComponent>();
+        }
+    }
+
+    void destroySpritesOldestFirst()
+    {
+        for (Orva::GameObject* object : objects_) {
+            object->removeComponent<Orva::Graphics::SpriteComponent>();
+        }
+    }
+
+    void moveSprites(const std::string& layer)
+    {
+        for (Orva::Graphics::SpriteComponent* sprite : sprites_) {
+            sprite->moveToLayer(layer);
+        }
+    }
+
+private:
+    BenchGame game_;
+    std::vector<Orva::GameObject*> objects_;
+    std::vector<Orva::Graphics::SpriteComponent*> sprites_;
+};
+
+void spriteMake(benchmark::State& state)
+{
+    LayerScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.makeSprites();
+        state.PauseTiming();
+        scene.destroySpritesNewestFirst();
+        state.ResumeTiming();
+    }
+}
+
+void spriteDestroy(benchmark::State& state)
+{
+    LayerScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.makeSprites();
+        state.ResumeTiming();
+        scene.destroySpritesOldestFirst();
+    }
+}
+
+void spriteMoveToLayer(benchmark::State& state)
+{
+    LayerScene scene(static_cast<int>(state.range(0)));
+    scene.makeSprites();
+    bool toOther = true;
+    for (auto _ : state) {
+        scene.moveSprites(toOther ? LayerScene::OtherLayer : Orva::Graphics::Viewport::DefaultLayerName);
+        toOther = !toOther;
+    }
+}
+
 } // namespace
+
+BENCHMARK(spriteMake)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spriteDestroy)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spriteMoveToLayer)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("N")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(spriteFrame)
     ->Arg(1000)

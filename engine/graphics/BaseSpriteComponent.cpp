@@ -22,6 +22,9 @@ Viewport* currentViewport() noexcept
 BaseSpriteComponent::~BaseSpriteComponent()
 {
     removeFromLayer(false);
+    if (listed_.layer != nullptr) {
+        listed_.layer->removeSprite(this);
+    }
 }
 
 void BaseSpriteComponent::update(float /*dt*/) {}

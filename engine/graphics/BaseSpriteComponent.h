@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/Export.h"
@@ -20,7 +21,7 @@ public:
     BaseSpriteComponent() = default;
     BaseSpriteComponent(const BaseSpriteComponent&) = default;
     BaseSpriteComponent& operator=(const BaseSpriteComponent&) = default;
-    // Leaves its layer, so that no layer keeps a dangling sprite.
+    // Leaves its layer and any list that kept it, so that no layer keeps a dangling sprite.
     ~BaseSpriteComponent() override;
 
     // The fixed step; nothing by default.
@@ -50,7 +51,21 @@ private:
 
     void joinLayer(Layer* layer);
 
+    // The layer whose list holds the sprite, and where, so that leaving it costs no search.
+    // Usually layer_, but a layer going away keeps the sprite in its list while the sprite
+    // forgets it. A copy is in no list, and assignment keeps each sprite's own place.
+    struct ListPlace
+    {
+        Layer* layer = nullptr;
+        std::uint32_t index = 0;
+
+        ListPlace() = default;
+        ListPlace(const ListPlace&) noexcept {}
+        ListPlace& operator=(const ListPlace&) noexcept { return *this; }
+    };
+
     Layer* layer_ = nullptr;
+    ListPlace listed_;
 };
 
 } // namespace Orva::Graphics

@@ -126,6 +126,10 @@ Layer::~Layer()
     }
     const bool objectsLive = GameObjectManager::hasInstance();
     for (BaseSpriteComponent* sprite : sprites_) {
+        if (sprite == nullptr) {
+            continue;
+        }
+        sprite->listed_.layer = nullptr;
         sprite->removeFromLayer(true);
         if (objectsLive && sprite->owner != nullptr) {
             GameObjectManager::getInstance().destroyNextFrame(sprite->owner);
@@ -141,20 +145,59 @@ void Layer::addSprite(BaseSpriteComponent* sprite)
     if (sprite->layer_ != nullptr && sprite->layer_ != this) {
         sprite->layer_->removeSprite(sprite);
     }
-    if (std::find(sprites_.begin(), sprites_.end(), sprite) == sprites_.end()) {
+    // A list that kept the sprite when it left that layer lets it go too: one list at a time.
+    if (sprite->listed_.layer != nullptr && sprite->listed_.layer != this) {
+        sprite->listed_.layer->removeSprite(sprite);
+    }
+    if (sprite->listed_.layer != this) {
+        sprite->listed_.layer = this;
+        sprite->listed_.index = static_cast<std::uint32_t>(sprites_.size());
         sprites_.push_back(sprite);
     }
     sprite->layer_ = this;
 }
 
+// Closing the holes once they are half the list keeps its memory in proportion to the
+// sprites in it, at a constant cost per removal.
 void Layer::removeSprite(BaseSpriteComponent* sprite)
 {
-    const auto found = std::find(sprites_.begin(), sprites_.end(), sprite);
-    if (found != sprites_.end()) {
-        sprites_.erase(found);
+    if (sprite == nullptr) {
+        return;
     }
-    if (sprite != nullptr && sprite->layer_ == this) {
+    if (sprite->listed_.layer == this) {
+        sprites_[sprite->listed_.index] = nullptr;
+        sprite->listed_.layer = nullptr;
+        if (++holes_ * 2 > sprites_.size()) {
+            closeHoles();
+        }
+    }
+    if (sprite->layer_ == this) {
         sprite->layer_ = nullptr;
+    }
+}
+
+const std::vector<BaseSpriteComponent*>& Layer::getSprites() const
+{
+    closeHoles();
+    return sprites_;
+}
+
+void Layer::closeHoles() const
+{
+    if (holes_ == 0) {
+        return;
+    }
+    const auto firstHole = std::find(sprites_.begin(), sprites_.end(), nullptr);
+    const auto firstMoved = static_cast<std::size_t>(firstHole - sprites_.begin());
+    sprites_.erase(std::remove(firstHole, sprites_.end(), nullptr), sprites_.end());
+    holes_ = 0;
+    renumberFrom(firstMoved);
+}
+
+void Layer::renumberFrom(std::size_t index) const
+{
+    for (; index < sprites_.size(); ++index) {
+        sprites_[index]->listed_.index = static_cast<std::uint32_t>(index);
     }
 }
 
@@ -248,6 +291,7 @@ void Layer::drawSprites(const Math::Matrix44<float>& projectionView) const
     if (batch != nullptr) {
         batch->setProjection(projectionView);
     }
+    closeHoles();
     const ObjectShader* current = nullptr;
     for (std::size_t index = 0; index < sprites_.size(); ++index) {
         BaseSpriteComponent* sprite = sprites_[index];
@@ -353,11 +397,14 @@ bool Layer::showsTargetAsIs() const
 
 bool Layer::isPassThrough() const
 {
-    return sprites_.empty() && frameShaders_.size() == 1 && screenPass_->isReady() && showsFirstTarget();
+    return sprites_.size() == holes_ && frameShaders_.size() == 1 && screenPass_->isReady() &&
+           showsFirstTarget();
 }
 
 void Layer::sort()
 {
+    // The stable sort keeps ties in list order: the list must be the one erasing would have left.
+    closeHoles();
     std::vector<std::pair<SpriteSortKey, BaseSpriteComponent*>> keyed;
     keyed.reserve(sprites_.size());
     for (BaseSpriteComponent* sprite : sprites_) {
@@ -370,6 +417,7 @@ void Layer::sort()
     for (std::size_t index = 0; index < keyed.size(); ++index) {
         sprites_[index] = keyed[index].second;
     }
+    renumberFrom(0);
 }
 
 void Layer::resize(const Math::Vector2D<unsigned>& size)

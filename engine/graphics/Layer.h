@@ -64,7 +64,8 @@ public:
     void addSprite(BaseSpriteComponent* sprite);
     // Takes the sprite out of the list; it then has no layer if this was its layer.
     void removeSprite(BaseSpriteComponent* sprite);
-    const std::vector<BaseSpriteComponent*>& getSprites() const noexcept { return sprites_; }
+    // The sprites in draw order.
+    const std::vector<BaseSpriteComponent*>& getSprites() const;
 
     // A new pass at the viewport's size that starts loading "vertex|fragment" paths, unless a
     // pass of that name exists (which then stays as it is).
@@ -110,11 +111,18 @@ private:
     void drawSprites(const Math::Matrix44<float>& projectionView) const;
     void runFrameShaderChain() const;
     void drawPassResult(const FrameShader& pass, bool onlyFirstBufferRead) const;
+    // Closes the holes that removals left, keeping the order of the rest: the list is then
+    // what erasing each removed sprite in its turn would have left.
+    void closeHoles() const;
+    void renumberFrom(std::size_t index) const;
 
     std::vector<std::uint32_t> frameShaderHashes_;
     std::vector<FrameShader*> frameShaders_;
     FrameShader* screenPass_;
-    std::vector<BaseSpriteComponent*> sprites_;
+    // A removed sprite leaves a null in its place, so that removal shifts nothing; whatever
+    // reads the list closes them first. Each sprite knows its index here.
+    mutable std::vector<BaseSpriteComponent*> sprites_;
+    mutable std::size_t holes_ = 0;
     Viewport* viewport_;
     bool visible_ = true;
 };

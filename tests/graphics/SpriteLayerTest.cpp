@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "SceneFixture.h"
@@ -111,6 +114,103 @@ TEST_F(SpriteLayerTest, RemovingALayerQueuesItsSpritesOwnersForDestruction)
     EXPECT_EQ(sprites.back().getLayer(), nullptr);
     Orva::GameObjectManager::update();
     EXPECT_TRUE(objects.getAllObjects().empty());
+}
+
+// Random adds, removals, moves, destructions, sorts, draws and layer removals against plain lists
+// that search, erase and stable-sort: the same order and layers after every step.
+TEST_F(SpriteLayerTest, RandomChangesKeepTheOrderOfPlainErasingLists)
+{
+    const std::vector<std::string> names{"default", "a", "b"};
+    std::map<std::string, std::vector<BaseSpriteComponent*>> model;
+    std::map<const BaseSpriteComponent*, std::string> layerOf;
+    const auto modelRemove = [&](std::string name, BaseSpriteComponent* sprite) {
+        std::erase(model[name], sprite);
+        if (layerOf[sprite] == name) {
+            layerOf[sprite].clear();
+        }
+    };
+    const auto modelAdd = [&](const std::string& name, BaseSpriteComponent* sprite) {
+        if (layerOf[sprite] != name) {
+            modelRemove(layerOf[sprite], sprite);
+        }
+        if (std::find(model[name].begin(), model[name].end(), sprite) == model[name].end()) {
+            model[name].push_back(sprite);
+        }
+        layerOf[sprite] = name;
+    };
+    std::mt19937 random(50);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::vector<std::unique_ptr<TestSprite>> pool(48);
+    viewport().addLayer("a");
+    viewport().addLayer("b");
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& name = names[pick(names.size())];
+        Layer& layer = *viewport().getLayer(name);
+        const std::size_t kind = pick(8);
+        if (kind == 0) {
+            for (const auto& sprite : pool) {
+                if (sprite && pick(4) == 0) {
+                    moveOwner(sprite->owner, 0.0f, 0.0f, static_cast<float>(pick(3)));
+                }
+            }
+            layer.sort();
+            std::stable_sort(model[name].begin(), model[name].end(), [](auto* a, auto* b) {
+                return drawsBefore(spriteSortKey(*a), spriteSortKey(*b));
+            });
+        } else if (kind == 1 && pick(10) == 0) {
+            drawFrame();
+        } else if (kind == 2 && pick(20) == 0) {
+            for (BaseSpriteComponent* sprite : model[name]) {
+                layerOf[sprite].clear();
+            }
+            model[name].clear();
+            viewport().removeLayer(name);
+            viewport().addLayer(name);
+        }
+        // A burst of changes, so that removals leave several holes before anything reads the list.
+        for (std::size_t change = kind > 2 ? pick(12) + 1 : 0; change > 0; --change) {
+            std::unique_ptr<TestSprite>& slot = pool[pick(pool.size())];
+            if (!slot) {
+                slot = std::make_unique<TestSprite>(Red, renderer->getDefaultObjectShader());
+                // Few depths, so that sorts meet many ties.
+                slot->owner = makeOwner(0.0f, 0.0f, static_cast<float>(pick(3)));
+                layerOf.erase(slot.get());
+            }
+            TestSprite* sprite = slot.get();
+            switch (pick(5)) {
+            case 0:
+                layer.addSprite(sprite);
+                modelAdd(name, sprite);
+                break;
+            case 1:
+                layer.removeSprite(sprite);
+                modelRemove(name, sprite);
+                break;
+            case 2:
+                sprite->moveToLayer(name);
+                modelRemove(layerOf[sprite], sprite);
+                modelAdd(name, sprite);
+                break;
+            case 3:
+                sprite->joinDefaultLayer();
+                modelAdd("default", sprite);
+                break;
+            default:
+                modelRemove(layerOf[sprite], sprite);
+                slot.reset();
+            }
+        }
+        for (const std::string& each : names) {
+            ASSERT_EQ(listOf(each), model[each]) << "layer " << each << " after step " << step;
+        }
+        for (const auto& sprite : pool) {
+            const std::string& expected = sprite ? layerOf[sprite.get()] : "";
+            ASSERT_EQ(sprite ? sprite->getLayer() : nullptr,
+                      expected.empty() ? nullptr : viewport().getLayer(expected));
+        }
+    }
 }
 
 class SortTest : public SceneTest
