@@ -110,7 +110,6 @@ public:
     // This group or one above it.
     bool isOrIsBelow(const MixGroup& group) const noexcept;
     bool active() const noexcept { return activity_ > 0; }
-    MixGroup* firstChild() const noexcept { return firstChild_; }
 
     Mixer& mixer;
     MixGroup* parent = nullptr;
