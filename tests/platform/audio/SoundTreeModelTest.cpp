@@ -2,11 +2,9 @@
 
 #include "SoundFixture.h"
 
-// Random making, moving and releasing of groups, sounds and channels, each step rendered and
-// compared bit for bit with a plain model: groups in vectors that keep their children in the
-// order attached, voices taken as the mixer takes them, every group summed (idle ones too),
-// voices in index order before children. Levels are picked so that a sum in another order
-// gives another float.
+// Random making, moving and releasing of groups, sounds and channels, each step rendered against
+// a plain model: children in vectors in the order attached, every group summed (idle ones too),
+// voices in index order before children, at levels where another order gives another float.
 
 namespace {
 
@@ -88,14 +86,15 @@ TEST_F(SoundTreeModel, RandomTreesMixInTheModelsOrder)
     const auto pick = [&](size_t count) { return size_t(random() % count); };
     Model model;
     model.groups.emplace_back(root, -1);
-    std::vector<FMOD::Sound*> sounds;
     const auto makeSound = [&](float level) {
-        model.levels.push_back(level);
-        sounds.push_back(load(SoundFiles::encodeFloats(std::vector<float>(64, level)),
-                              FMOD_OPENMEMORY | FMOD_LOOP_NORMAL));
+        return load(SoundFiles::encodeFloats(std::vector<float>(64, level)),
+                    FMOD_OPENMEMORY | FMOD_LOOP_NORMAL);
     };
-    for (const float level : Levels)
-        makeSound(level);
+    std::vector<FMOD::Sound*> sounds;
+    for (const float level : Levels) {
+        model.levels.push_back(level);
+        sounds.push_back(makeSound(level));
+    }
     const auto liveGroup = [&] {
         for (;;)
             if (const int g = int(pick(model.groups.size())); g == 0 || model.groups[size_t(g)].parent != -1)
@@ -161,11 +160,8 @@ TEST_F(SoundTreeModel, RandomTreesMixInTheModelsOrder)
             sounds[s]->release();
             for (ModelVoice& voice : model.voices)
                 voice.channel = voice.sound == int(s) ? nullptr : voice.channel;
-            sounds.erase(sounds.begin() + std::ptrdiff_t(s));
-            model.levels.erase(model.levels.begin() + std::ptrdiff_t(s));
-            for (ModelVoice& voice : model.voices)
-                voice.sound -= voice.sound > int(s);
-            makeSound(Levels[pick(std::size(Levels))]);
+            model.levels[s] = Levels[pick(std::size(Levels))];
+            sounds[s] = makeSound(model.levels[s]);
         }
         }
         const float expected = std::clamp(model.sum(0), -1.0f, 1.0f);
