@@ -1,4 +1,5 @@
 #include <random>
+#include <utility>
 
 #include "SoundFixture.h"
 
@@ -8,14 +9,10 @@
 
 namespace {
 
-using SoundTreeModel = RenderedSystem;
-
 struct ModelGroup
 {
-    ModelGroup(FMOD::ChannelGroup* made, int above) : handle(made), parent(above) {}
-
-    FMOD::ChannelGroup* handle;
-    int parent; // -1 for the root and for released groups
+    FMOD::ChannelGroup* handle = nullptr;
+    int parent = -1; // -1 for the root and for released groups
     std::vector<int> children;
     float volume = 1.0f;
     bool mute = false;
@@ -25,8 +22,7 @@ struct ModelVoice
 {
     FMOD::Channel* channel = nullptr; // null while free
     std::uint64_t startOrder = 0;
-    int group = 0;
-    int sound = 0;
+    int group = 0, sound = 0;
     float volume = 1.0f;
 };
 
@@ -39,10 +35,9 @@ struct Model
 
     bool isOrIsBelow(int group, int above) const
     {
-        for (; group != -1; group = groups[size_t(group)].parent)
-            if (group == above)
-                return true;
-        return false;
+        while (group != -1 && group != above)
+            group = groups[size_t(group)].parent;
+        return group == above;
     }
     void detach(int group)
     {
@@ -68,9 +63,8 @@ struct Model
     float sum(int group) const
     {
         float out = 0.0f;
-        for (const ModelVoice& voice : voices)
-            if (voice.channel != nullptr && voice.group == group)
-                out += levels[size_t(voice.sound)] * voice.volume;
+        for (const ModelVoice& v : voices)
+            out += v.channel != nullptr && v.group == group ? levels[size_t(v.sound)] * v.volume : 0.0f;
         for (const int child : groups[size_t(group)].children)
             if (!groups[size_t(child)].mute)
                 out += sum(child);
@@ -78,14 +72,14 @@ struct Model
     }
 };
 
-TEST_F(SoundTreeModel, RandomTreesMixInTheModelsOrder)
+TEST_F(RenderedSystem, RandomGroupTreesMixInAPlainModelsOrder)
 {
     constexpr float Levels[] = {0.5f, -0.5f, 0.25f, 1e-7f, -3e-8f, 0.1f, 0.7f, -0.3f, 0.003f};
     constexpr float Volumes[] = {1.0f, 0.5f, 0.3f, 0.9f, 0.1f, 0.77f};
     std::mt19937 random(50);
     const auto pick = [&](size_t count) { return size_t(random() % count); };
     Model model;
-    model.groups.emplace_back(root, -1);
+    model.groups.emplace_back().handle = root;
     const auto makeSound = [&](float level) {
         return load(SoundFiles::encodeFloats(std::vector<float>(64, level)),
                     FMOD_OPENMEMORY | FMOD_LOOP_NORMAL);
@@ -108,8 +102,8 @@ TEST_F(SoundTreeModel, RandomTreesMixInTheModelsOrder)
         switch (pick(9)) {
         case 0:
         case 1:
-            model.groups.emplace_back(this->group(group.handle), g);
-            model.groups[size_t(g)].children.push_back(int(model.groups.size()) - 1);
+            model.groups.emplace_back().handle = this->group(group.handle);
+            model.attach(int(model.groups.size()) - 1, g);
             break;
         case 2: {
             const int moved = liveGroup();
@@ -138,10 +132,8 @@ TEST_F(SoundTreeModel, RandomTreesMixInTheModelsOrder)
             break;
         }
         case 6:
-            if (someVoice.channel != nullptr) {
-                ASSERT_EQ(someVoice.channel->stop(), FMOD_OK);
-                someVoice.channel = nullptr;
-            }
+            ASSERT_TRUE(someVoice.channel == nullptr ||
+                        std::exchange(someVoice.channel, nullptr)->stop() == FMOD_OK);
             break;
         case 7:
             if (pick(2) == 0 && someVoice.channel != nullptr) {
