@@ -2,13 +2,22 @@
 // spread from 0.5 to 2, in 8 groups of 8 under one parent whose slot holds the effect of the
 // run (none in the first). The "core%" counter is the CPU time per second of audio as a share
 // of one core.
+//
+// Then the sound-system work behind the audio manager's calls over many groups and sounds,
+// each row timing the whole batch of `count`: making a group under the master (createGroup),
+// releasing groups one by one in the order made (destroyGroupByName), releasing every group
+// in name order as a stage change does (destroyAllGroups), releasing sounds (destroySound),
+// and one mix block beside `count` groups that play nothing.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -18,6 +27,8 @@ namespace {
 
 constexpr int Rate = Orva::Platform::AudioOutputRate;
 constexpr std::size_t BufferFrames = 1024;
+// What the mixer sums in one pass.
+constexpr std::size_t BlockFrames = 512;
 
 // A 16-bit PCM WAV file of `frames` frames of a sine, `channels` wide.
 std::vector<char> sineWav(int frames, int channels, double hz)
@@ -116,7 +127,133 @@ void mixOneSecond(benchmark::State& state)
     system->release();
 }
 
+// A system on its own render output with `groups` groups under the master, 36 voices as the
+// game program starts it.
+struct ManyGroups
+{
+    explicit ManyGroups(std::size_t groups)
+    {
+        Orva::Platform::Test::setAudioOutput(&output);
+        FMOD_System_Create(&system);
+        Orva::Platform::Test::setAudioOutput(nullptr);
+        system->init(36, FMOD_INIT_NORMAL, nullptr);
+        system->getMasterChannelGroup(&master);
+        made.reserve(groups);
+        for (std::size_t i = 0; i < groups; ++i)
+            made.push_back(addGroup());
+    }
+    ~ManyGroups() { system->release(); }
+    ManyGroups(const ManyGroups&) = delete;
+    ManyGroups& operator=(const ManyGroups&) = delete;
+
+    FMOD::ChannelGroup* addGroup()
+    {
+        FMOD::ChannelGroup* group = nullptr;
+        system->createChannelGroup("group", &group);
+        master->addGroup(group, true, nullptr);
+        return group;
+    }
+
+    Orva::Platform::RenderOutput output;
+    FMOD::System* system = nullptr;
+    FMOD::ChannelGroup* master = nullptr;
+    std::vector<FMOD::ChannelGroup*> made;
+};
+
+void createGroup(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<ManyGroups>(0);
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(system->addGroup());
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Names sort as text, so a stage change releases "enemy1", "enemy10", "enemy100", ...
+std::vector<std::size_t> nameOrder(std::size_t count)
+{
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [](std::size_t a, std::size_t b) { return std::to_string(a) < std::to_string(b); });
+    return order;
+}
+
+void releaseGroups(benchmark::State& state, bool byName)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::size_t> order = nameOrder(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<ManyGroups>(count);
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < count; ++i)
+            system->made[byName ? order[i] : i]->release();
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+}
+
+void destroyGroupByName(benchmark::State& state)
+{
+    releaseGroups(state, false);
+}
+
+void destroyAllGroups(benchmark::State& state)
+{
+    releaseGroups(state, true);
+}
+
+void destroySound(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<char> bytes = sineWav(16, 1, 440.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<ManyGroups>(0);
+        std::vector<FMOD::Sound*> sounds(count);
+        for (FMOD::Sound*& sound : sounds)
+            sound = createSound(system->system, bytes);
+        state.ResumeTiming();
+        for (FMOD::Sound* sound : sounds)
+            sound->release();
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Eight channels play in groups of their own among `count` idle ones.
+void mixBlockBesideIdleGroups(benchmark::State& state)
+{
+    ManyGroups system(static_cast<std::size_t>(state.range(0)));
+    FMOD::Sound* sound = createSound(system.system, sineWav(Rate, 1, 220.0));
+    for (int i = 0; i < 8; ++i) {
+        FMOD::Channel* channel = nullptr;
+        system.system->playSound(sound, system.addGroup(), false, &channel);
+    }
+    std::vector<float> buffer(2 * BlockFrames);
+    for (auto _ : state) {
+        system.output.render(buffer.data(), BlockFrames);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 } // namespace
+
+BENCHMARK(createGroup)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(destroyGroupByName)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(destroyAllGroups)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(destroySound)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(mixBlockBesideIdleGroups)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(mixOneSecond)
     ->ArgName("effect")

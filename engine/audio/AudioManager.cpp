@@ -316,7 +316,7 @@ AudioBaseGroup* AudioManager::createGroup(const std::string& name)
     } else {
         group = new AudioEmptyGroup();
     }
-    groups_.emplace(name, group);
+    entries_.emplace(group, groups_.emplace(name, group).first);
     return group;
 }
 
@@ -369,6 +369,7 @@ void AudioManager::retireAllGroups()
         retire(group);
     }
     groups_.clear();
+    entries_.clear();
     bgm_ = ambience_ = sfx_ = nullptr;
 }
 
@@ -379,6 +380,7 @@ void AudioManager::destroyGroupByName(const std::string& name)
     }
     if (const auto found = groups_.find(name); found != groups_.end()) {
         retire(found->second);
+        entries_.erase(found->second);
         groups_.erase(found);
     }
     freeUnheldGroupsWhenDue();
@@ -386,18 +388,17 @@ void AudioManager::destroyGroupByName(const std::string& name)
 
 void AudioManager::destroyGroup(AudioBaseGroup* group)
 {
-    for (auto entry = groups_.begin(); entry != groups_.end(); ++entry) {
-        if (entry->second != group) {
-            continue;
-        }
-        group->stop();
-        if (!isFixed(group)) {
-            retire(group);
-            groups_.erase(entry);
-        }
-        freeUnheldGroupsWhenDue();
+    const auto found = entries_.find(group);
+    if (found == entries_.end()) {
         return;
     }
+    group->stop();
+    if (!isFixed(group)) {
+        retire(group);
+        groups_.erase(found->second);
+        entries_.erase(found);
+    }
+    freeUnheldGroupsWhenDue();
 }
 
 void AudioManager::destroyAllGroups()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,11 @@ private:
 
     FMOD::System* system_ = nullptr;
     GroupMap groups_;
+    // Each named group's entry in groups_, so that destroyGroup needs no walk over the names.
+    std::unordered_map<const AudioBaseGroup*, GroupMap::iterator, std::hash<const AudioBaseGroup*>,
+                       std::equal_to<>,
+                       OrvaAllocator<std::pair<const AudioBaseGroup* const, GroupMap::iterator>>>
+        entries_;
     SoundMap sounds_;
     bool enabled_ = true;
     AudioBaseGroup* master_ = nullptr;

@@ -230,8 +230,7 @@ FMOD_RESULT ChannelControl::addDSP(int index, DSP* dsp)
         if (effect.slot != nullptr || group.effect != nullptr) {
             return FMOD_ERR_DSP_INUSE;
         }
-        group.effect = &effect;
-        effect.slot = &group;
+        group.mixer.setEffect(group, &effect);
         return FMOD_OK;
     });
 }
@@ -245,8 +244,7 @@ FMOD_RESULT ChannelControl::removeDSP(DSP* dsp)
         if (group.effect != dsp) {
             return FMOD_ERR_DSP_NOTFOUND;
         }
-        group.effect->slot = nullptr;
-        group.effect = nullptr;
+        group.mixer.setEffect(group, nullptr);
         return FMOD_OK;
     });
 }
@@ -335,7 +333,7 @@ FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* child, bool /*propagateDSPClock
             return FMOD_ERR_GROUP_CYCLE;
         }
         if (moved.parent != &group) {
-            moved.attachTo(group);
+            group.mixer.attach(moved, group);
         }
         return FMOD_OK;
     });

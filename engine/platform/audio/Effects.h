@@ -43,6 +43,7 @@ public:
     Mixer& mixer;
     bool active = true;
     MixGroup* slot = nullptr; // the group whose slot holds it
+    std::size_t place = 0;    // index among the mixer's effects
 
 protected:
     Effect(Mixer& owner, std::span<const ParameterRange> ranges);

@@ -131,7 +131,7 @@ Voice* ChannelTicket::liveVoice()
     return mixer->voiceOf(*this);
 }
 
-MixGroup::MixGroup(Mixer& owner) : mixer(owner), submix(2 * BlockFrames) {}
+MixGroup::MixGroup(Mixer& owner) : mixer(owner) {}
 
 bool MixGroup::isOrIsBelow(const MixGroup& group) const noexcept
 {
@@ -143,25 +143,31 @@ bool MixGroup::isOrIsBelow(const MixGroup& group) const noexcept
     return false;
 }
 
-void MixGroup::detach() noexcept
+namespace {
+
+// The mixer owns its groups, sounds and effects in vectors where each knows its place, so
+// dropping one swaps the last into its place instead of searching and shifting.
+template <class T> T& own(CountedVector<std::unique_ptr<T>>& owned, std::unique_ptr<T> item)
 {
-    if (parent != nullptr) {
-        std::erase(parent->children, this);
-    }
-    parent = nullptr;
+    item->place = owned.size();
+    return *owned.emplace_back(std::move(item));
 }
 
-void MixGroup::attachTo(MixGroup& newParent)
+template <class T> void disown(CountedVector<std::unique_ptr<T>>& owned, T& item) noexcept
 {
-    detach();
-    newParent.children.push_back(this);
-    parent = &newParent;
+    const std::size_t place = item.place;
+    owned.back()->place = place;
+    std::swap(owned[place], owned.back());
+    owned.pop_back();
 }
+
+} // namespace
 
 Mixer::Mixer(AudioOutput& out, std::unique_ptr<AudioOutput> ownOutput)
     : output(out), ownOutput_(std::move(ownOutput))
 {
     root = &addGroup();
+    raiseActivity(*root);
 }
 
 Mixer::~Mixer()
@@ -205,8 +211,8 @@ FMOD::Channel* Mixer::play(SampleData& sound, MixGroup& group, bool paused)
     if (voice.busy()) {
         free(voice);
     }
+    bind(voice, group);
     voice.sound = &sound;
-    voice.group = &group;
     voice.controls = Controls{};
     voice.controls.paused = paused;
     voice.position = 0.0;
@@ -231,17 +237,20 @@ Voice* Mixer::voiceOf(const ChannelTicket& ticket) noexcept
 
 void Mixer::free(Voice& voice) noexcept
 {
+    if (voice.group != nullptr) {
+        unbind(voice);
+    }
     voice.sound = nullptr;
-    voice.group = nullptr;
     voice.ended = false;
     ++voice.generation;
 }
 
 bool Mixer::anyPlaying(const MixGroup& group) const noexcept
 {
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& voice) {
-        return voice.playing() && voice.group->isOrIsBelow(group);
-    });
+    // Nothing busy below an idle group.
+    return group.active() && std::any_of(voices_.begin(), voices_.end(), [&](const Voice& voice) {
+               return voice.playing() && voice.group->isOrIsBelow(group);
+           });
 }
 
 void Mixer::stop(const MixGroup& group) noexcept
@@ -255,28 +264,120 @@ void Mixer::stop(const MixGroup& group) noexcept
 
 MixGroup& Mixer::addGroup()
 {
-    MixGroup& group = *groups_.emplace_back(std::make_unique<MixGroup>(*this));
+    MixGroup& group = own(groups_, std::make_unique<MixGroup>(*this));
     if (root != nullptr) {
-        group.attachTo(*root);
+        attach(group, *root);
     }
     return group;
 }
 
-void Mixer::release(MixGroup& group)
+void Mixer::attach(MixGroup& group, MixGroup& parent)
 {
-    for (Voice& voice : voices_) {
-        if (voice.group == &group) {
-            voice.group = root;
-        }
+    detach(group);
+    group.parent = &parent;
+    group.previous_ = parent.lastChild_;
+    (parent.lastChild_ != nullptr ? parent.lastChild_->next_ : parent.firstChild_) = &group;
+    parent.lastChild_ = &group;
+    group.attachOrder_ = attaches_++;
+    if (group.active()) {
+        // Attached last, so it follows every active child.
+        parent.activeChildren_.push_back(&group);
+        raiseActivity(parent);
     }
-    while (!group.children.empty()) {
-        group.children.front()->attachTo(*root);
+}
+
+void Mixer::detach(MixGroup& group) noexcept
+{
+    MixGroup* parent = group.parent;
+    if (parent == nullptr) {
+        return;
     }
+    if (group.active()) {
+        std::erase(parent->activeChildren_, &group);
+        lowerActivity(*parent);
+    }
+    (group.previous_ != nullptr ? group.previous_->next_ : parent->firstChild_) = group.next_;
+    (group.next_ != nullptr ? group.next_->previous_ : parent->lastChild_) = group.previous_;
+    group.previous_ = group.next_ = nullptr;
+    group.parent = nullptr;
+}
+
+void Mixer::raiseActivity(MixGroup& group)
+{
+    if (group.activity_++ > 0) {
+        return;
+    }
+    group.submix.resize(2 * BlockFrames);
+    if (MixGroup* parent = group.parent) {
+        auto& active = parent->activeChildren_;
+        const auto later =
+            std::upper_bound(active.begin(), active.end(), &group, [](const MixGroup* a, const MixGroup* b) {
+                return a->attachOrder_ < b->attachOrder_;
+            });
+        active.insert(later, &group);
+        raiseActivity(*parent);
+    }
+}
+
+void Mixer::lowerActivity(MixGroup& group) noexcept
+{
+    if (--group.activity_ > 0) {
+        return;
+    }
+    CountedVector<float>().swap(group.submix);
+    if (MixGroup* parent = group.parent) {
+        std::erase(parent->activeChildren_, &group);
+        lowerActivity(*parent);
+    }
+}
+
+void Mixer::bind(Voice& voice, MixGroup& group)
+{
+    const auto index = static_cast<std::uint32_t>(&voice - voices_.data());
+    auto& filed = group.voices_;
+    filed.insert(std::upper_bound(filed.begin(), filed.end(), index), index);
+    voice.group = &group;
+    raiseActivity(group);
+}
+
+void Mixer::unbind(Voice& voice) noexcept
+{
+    MixGroup& group = *voice.group;
+    const auto index = static_cast<std::uint32_t>(&voice - voices_.data());
+    auto& filed = group.voices_;
+    filed.erase(std::lower_bound(filed.begin(), filed.end(), index));
+    voice.group = nullptr;
+    lowerActivity(group);
+}
+
+void Mixer::setEffect(MixGroup& group, Effect* effect)
+{
     if (group.effect != nullptr) {
         group.effect->slot = nullptr;
+        group.effect = nullptr;
+        lowerActivity(group);
     }
-    group.detach();
-    std::erase_if(groups_, [&](const std::unique_ptr<MixGroup>& g) { return g.get() == &group; });
+    if (effect != nullptr) {
+        group.effect = effect;
+        effect->slot = &group;
+        raiseActivity(group);
+    }
+}
+
+void Mixer::release(MixGroup& group)
+{
+    // Its voices go on in the root and its children follow the root's, in their order.
+    while (!group.voices_.empty()) {
+        Voice& voice = voices_[group.voices_.back()];
+        unbind(voice);
+        bind(voice, *root);
+    }
+    while (group.firstChild_ != nullptr) {
+        attach(*group.firstChild_, *root);
+    }
+    setEffect(group, nullptr);
+    detach(group);
+    disown(groups_, group);
 }
 
 void Mixer::release(SampleData& sound)
@@ -286,25 +387,25 @@ void Mixer::release(SampleData& sound)
             free(voice);
         }
     }
-    std::erase_if(sounds_, [&](const std::unique_ptr<SampleData>& s) { return s.get() == &sound; });
+    disown(sounds_, sound);
 }
 
 void Mixer::release(Effect& effect)
 {
     if (effect.slot != nullptr) {
-        effect.slot->effect = nullptr;
+        setEffect(*effect.slot, nullptr);
     }
-    std::erase_if(effects_, [&](const std::unique_ptr<Effect>& e) { return e.get() == &effect; });
+    disown(effects_, effect);
 }
 
 Effect& Mixer::adopt(std::unique_ptr<Effect> effect)
 {
-    return *effects_.emplace_back(std::move(effect));
+    return own(effects_, std::move(effect));
 }
 
 SampleData& Mixer::adopt(std::unique_ptr<SampleData> sound)
 {
-    return *sounds_.emplace_back(std::move(sound));
+    return own(sounds_, std::move(sound));
 }
 
 void Mixer::update()
@@ -360,12 +461,15 @@ bool Mixer::mixGroup(MixGroup& group, std::size_t frameCount, double pitch, bool
         std::fill_n(out, 2 * frameCount, 0.0f);
     }
 
-    for (Voice& voice : voices_) {
-        if (voice.group == &group && voice.playing() && !voice.controls.paused) {
+    // Voices in index order, then active children in the order attached: the order of the
+    // floating-point sums.
+    for (const std::uint32_t index : group.voices_) {
+        Voice& voice = voices_[index];
+        if (voice.playing() && !voice.controls.paused) {
             renderVoice(voice, voice.controls.mute ? nullptr : out, frameCount, pitch);
         }
     }
-    for (MixGroup* child : group.children) {
+    for (MixGroup* child : group.activeChildren_) {
         if (mixGroup(*child, frameCount, pitch, out != nullptr)) {
             const float* in = child->submix.data();
             for (std::size_t i = 0; i < 2 * frameCount; ++i) {

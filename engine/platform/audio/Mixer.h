@@ -19,7 +19,7 @@ class Effect;
 class MixGroup;
 class Mixer;
 
-// Frames mixed in one pass over the tree; each group keeps a submix of this size.
+// Frames mixed in one pass over the tree; each active group keeps a submix of this size.
 inline constexpr std::size_t BlockFrames = 512;
 // Tickets per voice: a Channel handle is reused only after this many plays per voice.
 inline constexpr std::size_t TicketsPerVoice = 256;
@@ -60,6 +60,7 @@ public:
     const std::size_t frames;
     FMOD_MODE mode;
     int loopCount = -1;
+    std::size_t place = 0; // index among the mixer's sounds
 };
 
 struct Voice
@@ -97,6 +98,10 @@ private:
     MixGroup* asGroup() override { return nullptr; }
 };
 
+// A group the mix visits only while it is active: while a voice is busy in it, its slot holds
+// an effect, or a child is active (the root always is). An idle group holds no submix and
+// costs the mix nothing; the output it would add is silence, and adding silence changes no
+// sum, so skipping it keeps every sample as it was.
 class MixGroup final : public FMOD::ChannelGroup, public Counted
 {
 public:
@@ -104,20 +109,34 @@ public:
 
     // This group or one above it.
     bool isOrIsBelow(const MixGroup& group) const noexcept;
-    void detach() noexcept;
-    void attachTo(MixGroup& newParent);
+    bool active() const noexcept { return activity_ > 0; }
 
     Mixer& mixer;
     MixGroup* parent = nullptr;
-    CountedVector<MixGroup*> children;
     Controls controls;
-    Effect* effect = nullptr;
-    CountedVector<float> submix;
+    Effect* effect = nullptr; // set through Mixer::setEffect
+    std::size_t place = 0;    // index among the mixer's groups
 
 private:
+    friend class Mixer;
+
     Mixer& owner() const override { return mixer; }
     Voice* liveVoice() override { return nullptr; }
     MixGroup* asGroup() override { return this; }
+
+    // Children in the order attached, linked through the children themselves so that a
+    // detach needs no search.
+    MixGroup* firstChild_ = nullptr;
+    MixGroup* lastChild_ = nullptr;
+    MixGroup* previous_ = nullptr;
+    MixGroup* next_ = nullptr;
+    // Grows with every attach, so children's list order is the order of this number.
+    std::uint64_t attachOrder_ = 0;
+    // Busy voices in it, active children, one for an effect in the slot (and one for the root).
+    std::size_t activity_ = 0;
+    CountedVector<MixGroup*> activeChildren_; // in list order
+    CountedVector<std::uint32_t> voices_;     // indices of its busy voices, ascending
+    CountedVector<float> submix;              // BlockFrames stereo frames while active
 };
 
 class Mixer final : public FMOD::System, public AudioSource, public Counted
@@ -141,6 +160,10 @@ public:
     void release(SampleData& sound);
     void release(Effect& effect);
     MixGroup& addGroup();
+    // Moves the group to the end of the parent's children.
+    void attach(MixGroup& group, MixGroup& parent);
+    // Empties the group's slot when `effect` is null.
+    void setEffect(MixGroup& group, Effect* effect);
     Effect& adopt(std::unique_ptr<Effect> effect);
     SampleData& adopt(std::unique_ptr<SampleData> sound);
     void update();
@@ -157,6 +180,12 @@ public:
 
 private:
     Voice& voiceForPlay() noexcept;
+    void detach(MixGroup& group) noexcept;
+    // Files a busy voice with its group, or takes it out.
+    void bind(Voice& voice, MixGroup& group);
+    void unbind(Voice& voice) noexcept;
+    void raiseActivity(MixGroup& group);
+    void lowerActivity(MixGroup& group) noexcept;
     // Mixes (or, when not audible, only advances) one group and what is below it over
     // `frameCount` frames; true when its submix holds audio for the parent.
     bool mixGroup(MixGroup& group, std::size_t frameCount, double pitch, bool audible);
@@ -167,6 +196,7 @@ private:
     CountedVector<ChannelTicket> tickets_;
     std::size_t nextTicket_ = 0;
     std::uint64_t plays_ = 0;
+    std::uint64_t attaches_ = 0;
     CountedVector<std::unique_ptr<MixGroup>> groups_;
     CountedVector<std::unique_ptr<SampleData>> sounds_;
     CountedVector<std::unique_ptr<Effect>> effects_;
