@@ -1,15 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "actions/ActionComponent.h"
 #include "core/PoolFixture.h"
 
-// An action component's roots against a plain list erasing each finished root where it stands.
-// Roots are added, destroyed and read at random, between steps and from inside them, and now
-// and then a root destroys the component. The trace holds a root's id as it runs, minus it as
-// it is deleted, and 0 before the ids of a read of the list.
+// An action component's roots against a plain list erasing each finished root where it stands,
+// both driven by the same random calls between steps and from inside the roots' steps. Traced:
+// a root's id as it runs, minus it as it is deleted, and 0 before the ids of a read of the list.
 
 namespace {
 
@@ -19,127 +17,122 @@ struct Side
 {
     std::vector<int> trace;
     std::mt19937 rng;
-    int nextId = 1;
+    int nextId = 0;
+
+    // One random call; a root's may destroy the component. True: the root finishes.
+    template <class S> static bool call(S& side, bool inStep)
+    {
+        const unsigned roll = side.rng() % 1000;
+        if (roll < 100) {
+            side.addRoot(side.nextId++);
+        } else if (roll < 200) {
+            side.destroyOne(static_cast<int>(side.rng() % 26) - 1);
+        } else if (roll < 215) {
+            side.destroyAll();
+        } else if (roll < 230) {
+            side.finishAll();
+        } else if (roll < 280) {
+            const std::vector<int> ids = side.roots();
+            side.trace.push_back(-1000000);
+            side.trace.insert(side.trace.end(), ids.begin(), ids.end());
+        } else if (roll < 282 && inStep) {
+            side.dropComponent();
+        }
+        return roll >= 900;
+    }
+    template <class S> static bool run(S& side, int id)
+    {
+        side.trace.push_back(id);
+        return call(side, true);
+    }
 };
 
-// A root's step, the same on both sides while they step alike; true when it finishes.
-template <class S> bool runRoot(S& side, int id)
-{
-    side.trace.push_back(id);
-    const unsigned roll = side.rng() % 1000;
-    if (roll < 100) {
-        side.addRoot();
-    } else if (roll < 200) {
-        side.destroyOne(static_cast<int>(side.rng() % 26) - 1);
-    } else if (roll < 215) {
-        side.destroyAll();
-    } else if (roll < 260) {
-        const std::vector<int> ids = side.roots();
-        side.trace.push_back(0);
-        side.trace.insert(side.trace.end(), ids.begin(), ids.end());
-    } else if (roll < 262) {
-        side.dropComponent();
-    }
-    return roll >= 850;
-}
-
+// Today's rules: roots marked during a step, deleted from a plain list.
 struct Model : Side
 {
-    struct Root
-    {
-        int id;
-        bool done;
-    };
+    std::vector<int> list;
+    std::vector<bool> done;
+    bool stepping = false;
+    bool dropped = false;
 
-    void addRoot() { list.push_back({nextId++, false}); }
+    void addRoot(int id)
+    {
+        list.push_back(id);
+        done.push_back(false);
+    }
+    const std::vector<int>& roots() const { return list; }
+    void dropComponent() { dropped = true; }
     void deleteAt(std::size_t at)
     {
-        trace.push_back(-list[at].id);
+        trace.push_back(~list[at]);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    void destroyOne(int index)
+    void finishAll()
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-            return;
-        }
-        if (stepping || index == 0) {
-            list[static_cast<std::size_t>(index)].done = true;
-        } else {
-            deleteAt(static_cast<std::size_t>(index));
+        for (int id : list) {
+            done[static_cast<std::size_t>(id)] = true;
         }
     }
     void destroyAll()
     {
-        if (stepping) {
-            finishAll();
-            return;
-        }
-        while (list.size() > 1) {
+        while (!stepping && list.size() > 1) {
             deleteAt(list.size() - 1);
         }
-        destroyOne(0);
+        finishAll();
     }
-    void finishAll()
+    void destroyOne(int index)
     {
-        for (Root& root : list) {
-            root.done = true;
+        const auto at = static_cast<std::size_t>(index);
+        if (index < 0 || at >= list.size()) {
+            return;
+        }
+        if (stepping || at == 0) {
+            done[static_cast<std::size_t>(list[at])] = true;
+        } else {
+            deleteAt(at);
         }
     }
-    std::vector<int> roots() const
-    {
-        std::vector<int> ids;
-        for (const Root& root : list) {
-            ids.push_back(root.id);
-        }
-        return ids;
-    }
-    void dropComponent() { dropped = true; }
     void step()
     {
         stepping = true;
         std::size_t at = 0;
         for (std::size_t count = list.size(); count > 0 && !dropped; --count) {
-            if (list[at].done || runRoot(*this, list[at].id)) {
-                if (!dropped) {
-                    deleteAt(at);
-                }
-            } else {
+            const int id = list[at];
+            if ((done[static_cast<std::size_t>(id)] || run(*this, id)) && !dropped) {
+                deleteAt(at);
+            } else if (!dropped) {
                 ++at;
             }
         }
-        for (; dropped && !list.empty(); list.erase(list.begin())) {
-            trace.push_back(-list.front().id);
+        while (dropped && !list.empty()) {
+            deleteAt(0);
         }
         stepping = dropped = false;
     }
-
-    std::vector<Root> list;
-    bool stepping = false;
-    bool dropped = false;
-};
-
-struct Engine;
-
-struct Probe final : ActionBase
-{
-    Probe(Engine& engine, int id) : engine(engine), id(id) {}
-    ~Probe() override;
-    bool update(float) override { return runRoot(engine, id); }
-    ActionBase* clone() const override { return nullptr; }
-    ActionBase* reversedCopy() const override { return nullptr; }
-
-    Engine& engine;
-    int id;
 };
 
 struct Engine : Side
 {
-    ~Engine() { delete component; }
+    struct Probe final : ActionBase
+    {
+        Probe(Engine& engine, int id) : engine(engine), id(id) {}
+        ~Probe() override { engine.trace.push_back(~id); }
+        bool update(float) override { return run(engine, id); }
+        ActionBase* clone() const override { return nullptr; }
+        ActionBase* reversedCopy() const override { return nullptr; }
 
-    void addRoot() { component->addRootAction(new Probe(*this, nextId++)); }
+        Engine& engine;
+        int id;
+    };
+
+    ActionComponent* component = new ActionComponent();
+
+    ~Engine() { delete component; }
+    void addRoot(int id) { component->addRootAction(new Probe(*this, id)); }
     void destroyOne(int index) { component->destroyOneAction(index); }
     void destroyAll() { component->destroyAllActions(); }
     void finishAll() { component->finishAllActions(); }
+    void dropComponent() { delete std::exchange(component, nullptr); }
     std::vector<int> roots() const
     {
         std::vector<int> ids;
@@ -148,11 +141,6 @@ struct Engine : Side
         }
         return ids;
     }
-    void dropComponent()
-    {
-        delete component;
-        component = nullptr;
-    }
     void step()
     {
         component->update(0.016f);
@@ -160,45 +148,27 @@ struct Engine : Side
             component = new ActionComponent();
         }
     }
-
-    ActionComponent* component = new ActionComponent();
 };
-
-Probe::~Probe()
-{
-    engine.trace.push_back(-id);
-}
 
 using ActionRootsTest = PooledTest;
 
-TEST_F(ActionRootsTest, RandomRootsRunAndGoAsInAPlainList)
+TEST_F(ActionRootsTest, RandomCallsReachTheRootsAPlainListWould)
 {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         Model model;
         Engine engine;
         model.rng.seed(seed);
         engine.rng.seed(seed);
-        std::mt19937 ops(seed);
-        for (int op = 0; op < 3000; ++op) {
-            const unsigned roll = ops() % 100;
-            const int index = static_cast<int>(ops() % 26) - 1;
-            const auto apply = [&](auto& side) {
-                if (roll < 40) {
-                    side.step();
-                } else if (roll < 75) {
-                    side.addRoot();
-                } else if (roll < 90) {
-                    side.destroyOne(index);
-                } else if (roll < 95) {
-                    side.destroyAll();
-                } else {
-                    side.finishAll();
-                }
-            };
-            apply(model);
-            apply(engine);
-            ASSERT_EQ(engine.trace, model.trace) << "seed " << seed << ", operation " << op;
-            ASSERT_EQ(engine.roots(), model.roots()) << "seed " << seed << ", operation " << op;
+        for (int call = 0; call < 10000; ++call) {
+            if (call % 3 == 0) {
+                model.step();
+                engine.step();
+            } else {
+                Side::call(model, false);
+                Side::call(engine, false);
+            }
+            ASSERT_EQ(engine.trace, model.trace) << "seed " << seed << ", call " << call;
+            ASSERT_EQ(engine.roots(), model.roots()) << "seed " << seed << ", call " << call;
             model.trace.clear();
             engine.trace.clear();
         }
