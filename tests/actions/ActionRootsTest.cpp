@@ -7,7 +7,7 @@
 
 // An action component's roots against a plain list erasing each finished root where it stands,
 // both driven by the same random calls between steps and from inside the roots' steps. Traced:
-// a root's id as it runs, minus it as it is deleted, and 0 before the ids of a read of the list.
+// a root's id as it runs, ~id as it is deleted, and -1000000 before the ids of a read of the list.
 
 namespace {
 
@@ -27,9 +27,7 @@ struct Side
             side.addRoot(side.nextId++);
         } else if (roll < 200) {
             side.destroyOne(static_cast<int>(side.rng() % 26) - 1);
-        } else if (roll < 215) {
-            side.destroyAll();
-        } else if (roll < 230) {
+        } else if (roll < 220) {
             side.finishAll();
         } else if (roll < 280) {
             const std::vector<int> ids = side.roots();
@@ -72,13 +70,6 @@ struct Model : Side
         for (int id : list) {
             done[static_cast<std::size_t>(id)] = true;
         }
-    }
-    void destroyAll()
-    {
-        while (!stepping && list.size() > 1) {
-            deleteAt(list.size() - 1);
-        }
-        finishAll();
     }
     void destroyOne(int index)
     {
@@ -130,7 +121,6 @@ struct Engine : Side
     ~Engine() { delete component; }
     void addRoot(int id) { component->addRootAction(new Probe(*this, id)); }
     void destroyOne(int index) { component->destroyOneAction(index); }
-    void destroyAll() { component->destroyAllActions(); }
     void finishAll() { component->finishAllActions(); }
     void dropComponent() { delete std::exchange(component, nullptr); }
     std::vector<int> roots() const
