@@ -67,12 +67,11 @@ void ActionComponent::update(float dt)
         if (walk.componentDestroyed) {
             return;
         }
-        if (!finished) {
-            actions_[walk.kept++] = action;
-        }
         ++walk.next;
         if (finished) {
             delete action;
+        } else {
+            actions_[walk.kept++] = action;
         }
     }
 }
