@@ -18,6 +18,11 @@
 //                       are cold, as the rest of a game's frame leaves them.
 //   tweenMadeAndDeleted one Vector3f tween made by a factory on a transform's translation
 //                       (its guard found among the pages of 10,000 objects) and deleted.
+//   rootsEndTogether/N  one step of one action component holding N roots that all finish in
+//                       it (each an empty sequence); the roots are made again, untimed, for
+//                       every step.
+//   sceneDropped/N      actions:destroyAllActionsInScene() and the action pool's step after
+//                       it, over one component holding N roots that would run for a minute.
 
 #include <benchmark/benchmark.h>
 
@@ -201,6 +206,64 @@ void tweenMadeAndDeleted(benchmark::State& state)
                                                                 benchmark::Counter::kInvert);
 }
 
+// One object with an action component, as a game holding a crowd of roots on one object has.
+struct Crowd : World
+{
+    Crowd() : World(1) {}
+
+    ActionComponent& component() { return *actions.front(); }
+
+    void addRoots(int count, float seconds)
+    {
+        for (int i = 0; i < count; ++i) {
+            Orva::Actions::ActionSequence* root = component().createActionSequence();
+            if (seconds > 0.0f) {
+                root->delay(seconds);
+            }
+        }
+    }
+};
+
+void rootsEndTogether(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Crowd crowd;
+    for (auto _ : state) {
+        state.PauseTiming();
+        crowd.addRoots(count, 0.0f);
+        state.ResumeTiming();
+        crowd.component().update(FixedStep);
+    }
+    if (!crowd.component().getActions().empty()) {
+        state.SkipWithError("roots were left");
+    }
+    state.counters["per_root"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+void sceneDropped(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Crowd crowd;
+    Orva::EventManager::createInstance();
+    auto& manager = Orva::Actions::ActionSetManager::createInstance();
+    auto& pool = Orva::ComponentPool<ActionComponent>::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        crowd.addRoots(count, 60.0f);
+        state.ResumeTiming();
+        manager.destroyAllActionsInScene();
+        pool.update(FixedStep);
+    }
+    if (!crowd.component().getActions().empty()) {
+        state.SkipWithError("roots were left");
+    }
+    Orva::Actions::ActionSetManager::destroyInstance();
+    Orva::EventManager::destroyInstance();
+    state.counters["per_root"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(actionStep)->Arg(1000)->Arg(10000)->ArgName("N")->Unit(benchmark::kMillisecond);
@@ -209,5 +272,7 @@ BENCHMARK(setStep)
     ->ArgNames({"N", "part"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(tweenMadeAndDeleted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rootsEndTogether)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond);
+BENCHMARK(sceneDropped)->Arg(10000)->Arg(100000)->ArgName("N")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

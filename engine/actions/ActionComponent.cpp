@@ -12,6 +12,7 @@ struct ActionComponent::Walk
     ~Walk()
     {
         if (!componentDestroyed) {
+            closeGap();
             component.walk_ = nullptr;
         }
         detail::deleteAll(handedOver);
@@ -20,7 +21,19 @@ struct ActionComponent::Walk
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
+    // One move of the roots after the gap, however many the step has deleted.
+    void closeGap() noexcept
+    {
+        component.actions_.erase(kept, next);
+        next = kept;
+    }
+
     ActionComponent& component;
+    // The roots before kept ran this step and stay; the one at next runs now, those after it
+    // are still to run or were added during the step. The places between are the gap: a
+    // deleted root's, or one whose root moved down to kept.
+    std::size_t kept = 0;
+    std::size_t next = 0;
     // What the destructor hands over when the component goes during the step.
     ActionList handedOver;
     bool componentDestroyed = false;
@@ -29,6 +42,7 @@ struct ActionComponent::Walk
 ActionComponent::~ActionComponent()
 {
     if (walk_) {
+        walk_->closeGap();
         walk_->componentDestroyed = true;
         // Nothing was handed over before: a component is destroyed once.
         walk_->handedOver.swap(actions_);
@@ -43,23 +57,36 @@ void ActionComponent::update(float dt)
         return;
     }
     Walk walk(*this);
-    // Roots added during the step start at the next one. Only this loop unlinks roots while
-    // it runs: destroy calls merely mark them.
+    // Roots added during the step start at the next one. Only this loop deletes roots while
+    // it runs: destroy calls merely mark them. It moves the roots that stay down over the
+    // places of the ones deleted, so a step costs the same however many roots finish in it.
     // By index: roots appended meanwhile may move the list.
-    std::size_t count = actions_.size();
-    for (std::size_t root = 0; count > 0; --count) {
-        ActionBase* const action = actions_[root];
+    for (std::size_t count = actions_.size(); count > 0; --count) {
+        ActionBase* const action = actions_[walk.next];
         const bool finished = action->done || action->update(dt);
         if (walk.componentDestroyed) {
             return;
         }
+        ++walk.next;
         if (finished) {
-            actions_.erase(root);
             delete action;
         } else {
-            ++root;
+            actions_[walk.kept++] = action;
         }
     }
+}
+
+const ActionList& ActionComponent::getActions() const noexcept
+{
+    if (walk_) {
+        walk_->closeGap();
+    }
+    return actions_;
+}
+
+ActionComponent::Gap ActionComponent::gap() const noexcept
+{
+    return walk_ ? Gap{walk_->kept, walk_->next} : Gap{};
 }
 
 void ActionComponent::addRootAction(ActionBase* action)
@@ -97,8 +124,12 @@ void ActionComponent::destroyAllActions()
 
 void ActionComponent::finishAllActions() noexcept
 {
-    for (ActionBase* action : actions_) {
-        action->done = true;
+    const Gap freed = gap();
+    for (std::size_t place = 0; place < freed.from; ++place) {
+        actions_[place]->done = true;
+    }
+    for (std::size_t place = freed.to; place < actions_.size(); ++place) {
+        actions_[place]->done = true;
     }
 }
 
@@ -108,8 +139,17 @@ void ActionComponent::destroyOneAction(int index)
         detail::destroyOneInList(actions_, index);
         return;
     }
-    if (index >= 0 && static_cast<std::size_t>(index) < actions_.size()) {
-        actions_[static_cast<std::size_t>(index)]->done = true;
+    if (index < 0) {
+        return;
+    }
+    // The index counts the roots only: past the gap it lies the gap's length further on.
+    const Gap freed = gap();
+    std::size_t place = static_cast<std::size_t>(index);
+    if (place >= freed.from) {
+        place += freed.to - freed.from;
+    }
+    if (place < actions_.size()) {
+        actions_[place]->done = true;
     }
 }
 

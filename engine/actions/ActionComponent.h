@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "actions/ActionContainers.h"
 #include "core/Export.h"
 #include "world/BaseComponent.h"
@@ -9,7 +11,8 @@ namespace Orva::Actions {
 // Runs a game object's root actions, each step, in the order they were added; a root that
 // finishes is deleted. Roots run callbacks that may call back into the component:
 // - destroy calls made during its step only mark roots finished; the step deletes them as it
-//   reaches them, and the ones it already passed at the next step;
+//   reaches them, and the ones it already passed at the next step. Their indices count the
+//   roots as they stand at that moment: those the step passed that finished are gone;
 // - a root's callback may destroy the component (or its object): the step then updates no
 //   further root and deletes the actions once the running one has returned.
 // Outside its step the destroy calls follow the sequence's rules.
@@ -39,11 +42,22 @@ public:
     // Marks every root finished, without deleting any: the next step drops them unrun.
     void finishAllActions() noexcept;
 
-    const ActionList& getActions() const noexcept { return actions_; }
+    // The roots in order. Read during a step, it first closes up the places of the roots the
+    // step has deleted so far.
+    const ActionList& getActions() const noexcept;
 
 private:
     // The state of a step, on the stack of update.
     struct Walk;
+
+    // Where the list holds roots no longer: the places a running step has freed and not yet
+    // closed up (an empty range outside a step).
+    struct Gap
+    {
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    Gap gap() const noexcept;
 
     // Before the list, so that a step reads the component's first cache line only.
     Walk* walk_ = nullptr;

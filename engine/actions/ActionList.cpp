@@ -31,11 +31,11 @@ void ActionList::pop_front() noexcept
     }
 }
 
-void ActionList::erase(size_type index) noexcept
+void ActionList::erase(size_type first, size_type last) noexcept
 {
-    ActionBase** const first = data() + head_ + index;
-    std::copy(first + 1, data() + end_, first);
-    --end_;
+    ActionBase** const from = data() + head_;
+    std::copy(from + last, data() + end_, from + first);
+    end_ -= static_cast<std::uint32_t>(last - first);
 }
 
 void ActionList::swap(ActionList& other) noexcept

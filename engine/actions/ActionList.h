@@ -57,8 +57,9 @@ public:
     void push_back(ActionBase* action);
     void pop_front() noexcept;
     void pop_back() noexcept { --end_; }
-    // Removes the action at index; the later ones move up one place.
-    void erase(size_type index) noexcept;
+    // Removes the actions from first up to last; the later ones move up, in one pass.
+    void erase(size_type first, size_type last) noexcept;
+    void erase(size_type index) noexcept { erase(index, index + 1); }
     void clear() noexcept { head_ = end_ = 0; }
     void swap(ActionList& other) noexcept;
 
