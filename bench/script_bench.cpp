@@ -13,6 +13,10 @@
 //   objectCall/kind     one call through an engine object a script keeps, in a Lua loop of
 //                       1000: kind 0 reads a transform's "LocalRotationRad", kind 1 calls a
 //                       game object's "getChildCount". Reported "per_call".
+//   namedTables/N/op    N named tables through the calls scripts make: op 0 makes them
+//                       (getLuaTable of a new name), op 1 looks them up again, op 2 removes
+//                       them (removeLuaTable) in the order they were made. Reported
+//                       "per_table".
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -262,11 +266,53 @@ void objectCall(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 
+void namedTables(benchmark::State& state)
+{
+    const ScriptWorld world(0, "Empty");
+    const int count = static_cast<int>(state.range(0));
+    const int op = static_cast<int>(state.range(1));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("table" + std::to_string(i));
+    }
+    const auto makeAll = [&names] {
+        for (const std::string& name : names) {
+            benchmark::DoNotOptimize(LuaScriptManager::getLuaTable(name));
+        }
+    };
+    for (auto _ : state) {
+        if (op != 0) {
+            state.PauseTiming();
+            makeAll();
+            state.ResumeTiming();
+        }
+        if (op == 2) {
+            for (const std::string& name : names) {
+                LuaScriptManager::removeLuaTable(name);
+            }
+        } else {
+            makeAll();
+        }
+        state.PauseTiming();
+        LuaScriptManager::getInstance().clearGlobalTables();
+        state.ResumeTiming();
+    }
+    state.counters["per_table"] =
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(objectCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(poolStep)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainLoop)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(barePcall)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(namedTables)
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->ArgNames({"N", "op"})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,11 @@
 //                            with a transform placed by setLocalTranslation and then a collider:
 //                            inStep 0 made between steps, inStep 1 made within the step before,
 //                            after the transform pool, as a script's Update makes them.
+//   children/N/way           N children of one parent leave it one by one: way 0 destroyed in
+//                            the order they were made, 1 destroyed in reverse, 2 unparented,
+//                            3 queued by destroyNextFrame and destroyed by one update, 4 orphaned
+//                            by their parent's destruction (among N other roots) and destroyed
+//                            by the next update. Only the leaving is timed.
 
 #include <benchmark/benchmark.h>
 
@@ -178,6 +183,52 @@ void firstStep(benchmark::State& state)
     reportPerObject(state, count);
 }
 
+void children(benchmark::State& state)
+{
+    BenchWorld world;
+    GameObjectManager& manager = world.objects();
+    const int count = static_cast<int>(state.range(0));
+    const int way = static_cast<int>(state.range(1));
+    std::vector<GameObject*> made(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* parent = manager.create();
+        for (GameObject*& child : made) {
+            child = manager.create(parent);
+        }
+        if (way == 4) {
+            for (int i = 0; i < count; ++i) {
+                manager.create();
+            }
+        }
+        state.ResumeTiming();
+        switch (way) {
+        case 0:
+            std::for_each(made.begin(), made.end(), [&](GameObject* child) { manager.destroy(child); });
+            break;
+        case 1:
+            std::for_each(made.rbegin(), made.rend(), [&](GameObject* child) { manager.destroy(child); });
+            break;
+        case 2:
+            std::for_each(made.begin(), made.end(), [](GameObject* child) { child->unparent(); });
+            break;
+        case 3:
+            std::for_each(made.begin(), made.end(),
+                          [&](GameObject* child) { manager.destroyNextFrame(child); });
+            GameObjectManager::update();
+            break;
+        default:
+            manager.destroy(parent);
+            GameObjectManager::update();
+            break;
+        }
+        state.PauseTiming();
+        manager.destroyAllObjects();
+        state.ResumeTiming();
+    }
+    reportPerObject(state, count);
+}
+
 void objectCounts(benchmark::internal::Benchmark* benchmark)
 {
     for (const int count : {1000, 10000, 100000}) {
@@ -195,6 +246,12 @@ BENCHMARK(firstStep)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->ArgNames({"N", "inStep"})
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(children)
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"N", "way"})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

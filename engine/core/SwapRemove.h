@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -25,6 +26,28 @@ template <class List, class Item> bool swapRemove(List& list, const Item& item)
         return false;
     }
     swapRemoveAt(list, found);
+    return true;
+}
+
+// Removes `item` from a list of pointers whose items remember their index in `index` (a
+// member), moving the last item into its place and telling it its new index. The list may
+// have been edited by its users: when the remembered index does not hold the item, the item
+// is searched for. False when it is not in the list.
+template <class List, class Item, class Index>
+bool swapRemoveIndexed(List& list, Item* item, Index Item::*index)
+{
+    std::size_t at = item ? static_cast<std::size_t>(item->*index) : list.size();
+    if (at >= list.size() || list[at] != item) {
+        const auto found = std::find(list.begin(), list.end(), item);
+        if (found == list.end()) {
+            return false;
+        }
+        at = static_cast<std::size_t>(found - list.begin());
+    }
+    swapRemoveAt(list, list.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at < list.size() && list[at]) {
+        list[at]->*index = static_cast<Index>(at);
+    }
     return true;
 }
 

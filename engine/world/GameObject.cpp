@@ -324,7 +324,7 @@ template <class Visit> void GameObject::forEachTransformInSubtree(Visit&& visit)
 
 void GameObject::leaveParent()
 {
-    swapRemove(parent_->children_, this);
+    swapRemoveIndexed(parent_->children_, this, &GameObject::childIndex_);
     if (transform_) {
         transform_->decoupleFromParent();
     }
@@ -353,6 +353,7 @@ void GameObject::reparent(GameObject* newParent, Placement placement)
     }
     parent_ = newParent;
     newParent->children_.push_back(this);
+    childIndex_ = newParent->children_.size() - 1;
     switch (placement) {
     case Placement::WorldAsLocal:
         forEachTransformInSubtree([](TransformComponent& transform) { transform.markDirty(); });

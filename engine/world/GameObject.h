@@ -211,8 +211,13 @@ private:
 
     TransformComponent* transform_ = nullptr;
     std::uint32_t poolFlags_ = 0;
-    // Where the manager's root list holds the object, while it is a root.
+    // Where the manager's root list holds the object, while it is a root; Orphaned when the
+    // destruction of its parent left it out of every list.
     std::size_t rootIndex_ = 0;
+    static constexpr std::size_t Orphaned = SIZE_MAX;
+    // Where the parent's children hold the object, while it has a parent: leaving a parent of
+    // many children costs no search.
+    std::size_t childIndex_ = 0;
 
     static std::uint32_t objectCounter_;
     // The handle id: scripts may rewrite objectID, so an object is told from the next one

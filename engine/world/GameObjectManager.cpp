@@ -153,19 +153,12 @@ void GameObjectManager::addGameObjectToRoot(GameObject* object)
 
 void GameObjectManager::removeGameObjectFromRoot(GameObject* object)
 {
-    std::size_t index = object ? object->rootIndex_ : rootObjects_.size();
-    // The list is open to callers: when it was changed behind the manager's back, search it.
-    if (index >= rootObjects_.size() || rootObjects_[index] != object) {
-        const auto found = std::find(rootObjects_.begin(), rootObjects_.end(), object);
-        if (found == rootObjects_.end()) {
-            return;
-        }
-        index = static_cast<std::size_t>(found - rootObjects_.begin());
+    // Nothing to search for: the many children of a destroyed parent would each walk the
+    // whole list.
+    if (object && object->rootIndex_ == GameObject::Orphaned) {
+        return;
     }
-    swapRemoveAt(rootObjects_, rootObjects_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < rootObjects_.size() && rootObjects_[index]) {
-        rootObjects_[index]->rootIndex_ = index;
-    }
+    swapRemoveIndexed(rootObjects_, object, &GameObject::rootIndex_);
 }
 
 template <class Visit> GameObject* GameObjectManager::visitLive(Visit&& visit) const
@@ -209,7 +202,7 @@ void GameObjectManager::destroyContents(GameObject& object)
     object.poolFlags_ = GameObject::InPagesFlag;
     object.releaseComponents();
     if (object.parent_) {
-        swapRemove(object.parent_->children_, &object);
+        object.leaveParent();
     } else {
         removeGameObjectFromRoot(&object);
     }
@@ -228,6 +221,7 @@ void GameObjectManager::queue(GameObject* object)
 void GameObjectManager::queueForDestruction(GameObject* object)
 {
     object->parent_ = nullptr;
+    object->rootIndex_ = GameObject::Orphaned;
     queue(object);
     for (GameObject* child : object->children_) {
         queueForDestruction(child);

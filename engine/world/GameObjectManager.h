@@ -55,7 +55,8 @@ public:
     void addGameObjectToRoot(GameObject* object);
     // The last root moves into its place. Each root remembers where it is, so this takes
     // constant time (emptying a stage of many roots would otherwise be quadratic); an object
-    // listed twice loses the entry it was last given.
+    // listed twice loses the entry it was last given. An object orphaned by its parent's
+    // destruction and not added since is not looked for.
     void removeGameObjectFromRoot(GameObject* object);
 
     // Immediate destruction. The object's children are left parentless, outside the root

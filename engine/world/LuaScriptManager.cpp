@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -175,7 +176,7 @@ LuaScriptManager::~LuaScriptManager()
 {
     eventGlobal_.reset();
     unloadAllScriptClasses();
-    globalTables_.clear();
+    clearGlobalTables();
     liveAtLastClose = luabridge::liveReferenceCount(state_);
     if (liveAtLastClose != 0) {
         std::fprintf(stderr, "LuaScriptManager: %zu script references outlive the interpreter\n",
@@ -418,26 +419,32 @@ void LuaScriptManager::collectGarbage() noexcept
 
 luabridge::LuaRef LuaScriptManager::getGlobalTable(const std::string& name)
 {
-    for (const GlobalTable& entry : globalTables_) {
-        if (entry.name == name) {
-            return entry.table;
-        }
+    if (const auto found = globalTableIndex_.find(name); found != globalTableIndex_.end()) {
+        return found->second->table;
     }
     globalTables_.push_back({name, LuaRef::newTable(state_)});
+    try {
+        globalTableIndex_.emplace(globalTables_.back().name, std::prev(globalTables_.end()));
+    } catch (...) {
+        globalTables_.pop_back();
+        throw;
+    }
     return globalTables_.back().table;
 }
 
 void LuaScriptManager::removeGlobalTable(const std::string& name)
 {
-    const auto found = std::find_if(globalTables_.begin(), globalTables_.end(),
-                                    [&name](const GlobalTable& entry) { return entry.name == name; });
-    if (found != globalTables_.end()) {
-        globalTables_.erase(found);
+    const auto found = globalTableIndex_.find(name);
+    if (found != globalTableIndex_.end()) {
+        const auto entry = found->second;
+        globalTableIndex_.erase(found);
+        globalTables_.erase(entry);
     }
 }
 
 void LuaScriptManager::clearGlobalTables()
 {
+    globalTableIndex_.clear();
     globalTables_.clear();
 }
 

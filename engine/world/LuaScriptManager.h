@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/EventCallbackObject.h"
@@ -142,7 +145,10 @@ private:
     lua_State* state_;
     std::vector<std::string> scriptPaths_;
     std::map<std::string, ScriptClass> classes_;
-    std::vector<GlobalTable> globalTables_;
+    // In the order they were made, which is the order they are released in; looked up by
+    // name through the index, whose keys are the names in the list.
+    std::list<GlobalTable> globalTables_;
+    std::unordered_map<std::string_view, std::list<GlobalTable>::iterator> globalTableIndex_;
     PrintFunction print_ = nullptr;
     std::string loadFailure_;
     std::optional<ScriptEventGlobal> eventGlobal_;

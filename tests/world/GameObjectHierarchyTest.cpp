@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorldFixture.h"
+#include "core/SwapRemove.h"
 #include "world/ComponentPool.h"
 #include "world/TransformComponent.h"
 
@@ -238,6 +243,84 @@ TEST_F(HierarchyTest, HierarchyDumpText)
                                "  === A End Data Dump === \n"
                                "\n"
                                "======== End of Report ======\n");
+}
+
+// The lists as plain vectors that search for what leaves them and swap the last entry in, fed
+// the parents the engine has before each call. Orphans queued while the queue is processed
+// have no children left: one queue processed to its end destroys what the engine's two do.
+struct HierarchyModel
+{
+    using Entry = std::pair<GameObject*, unsigned>; // an object and its id
+    std::vector<GameObject*> roots;
+    std::map<GameObject*, std::vector<GameObject*>> children;
+    std::vector<Entry> live, queued; // live in order of creation
+
+    void reparent(GameObject* object, GameObject* parent)
+    {
+        if (GameObject* const old = object->getParent(); old || parent) {
+            Orva::swapRemove(old ? children[old] : roots, object);
+            (parent ? children[parent] : roots).push_back(object);
+        }
+    }
+    void orphan(GameObject* object)
+    {
+        queued.emplace_back(object, object->objectID);
+        for (GameObject* child : std::exchange(children[object], {})) {
+            orphan(child);
+        }
+    }
+    void destroy(GameObject* object)
+    {
+        Orva::swapRemove(object->getParent() ? children[object->getParent()] : roots, object);
+        live.erase(std::find(live.begin(), live.end(), Entry{object, object->objectID}));
+        for (GameObject* child : std::exchange(children[object], {})) {
+            orphan(child);
+        }
+    }
+    void update()
+    {
+        for (std::size_t i = 0; i < queued.size(); ++i) {
+            if (const Entry entry = queued[i]; std::find(live.begin(), live.end(), entry) != live.end()) {
+                destroy(entry.first);
+            }
+        }
+        queued.clear();
+    }
+};
+
+TEST_F(HierarchyTest, EveryListKeepsTheOrderThatSwappingTheLastEntryInGives)
+{
+    HierarchyModel model;
+    std::mt19937 random(50);
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = model.live.size() < 3 ? 0 : random() % 6;
+        const std::size_t count = model.live.size(), at = random() % (count + 1), to = random() % (count + 1);
+        GameObject* object = op == 0 ? objects().create() : model.live[at % count].first;
+        GameObject* other = to < count ? model.live[to].first : nullptr;
+        if (op == 0) {
+            model.live.emplace_back(object, object->objectID);
+            model.roots.push_back(object);
+        }
+        if (op <= 2 && other != object && !object->isAncestorOf(other)) {
+            model.reparent(object, other);
+            object->setParent(other);
+        } else if (op == 3 && object->getParent()) {
+            model.reparent(object, nullptr);
+            object->unparent();
+        } else if (op == 4) {
+            model.destroy(object);
+            objects().destroy(object);
+        } else if (op == 5) {
+            model.queued.emplace_back(object, object->objectID);
+            model.update();
+            objects().destroyNextFrame(object);
+            Orva::GameObjectManager::update();
+        }
+        ASSERT_EQ(roots(), model.roots) << "step " << step;
+        for (const auto& [parent, list] : model.children) {
+            ASSERT_EQ(children(parent), list) << "step " << step;
+        }
+    }
 }
 
 } // namespace
