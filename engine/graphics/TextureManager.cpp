@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -40,13 +41,6 @@ void requestAnimation(Texture& texture)
 {
     if (AnimationManager::hasInstance()) {
         AnimationManager::getInstance().loadAnimation(&texture, texture.getPath());
-    }
-}
-
-template <class List, class Requester> void eraseFromEvery(List& pending, const Requester* requester)
-{
-    for (auto& [key, waiting] : pending) {
-        std::erase(waiting, requester);
     }
 }
 
@@ -172,13 +166,20 @@ Texture* TextureManager::request(Requester* requester, const std::string& path, 
             return atlas->second;
         }
     }
-    const auto waiting = pending.find(key);
-    if (waiting != pending.end()) {
-        waiting->second.push_back(requester);
-        return nullptr;
+    auto waiting = pending.find(key);
+    const bool firstRequest = waiting == pending.end();
+    if (firstRequest) {
+        waiting = pending.try_emplace(key).first;
     }
-    pending[key].push_back(requester);
-    sendLoad(requester, path);
+    waiting->second.push_back(requester);
+    if constexpr (!std::is_same_v<Requester, FrameShader>) {
+        if (requester != nullptr) {
+            pendingPlaces_[requester] = {waiting, std::prev(waiting->second.end())};
+        }
+    }
+    if (firstRequest) {
+        sendLoad(requester, path);
+    }
     return nullptr;
 }
 
@@ -254,8 +255,7 @@ void TextureManager::setPersistantTexture(const std::string& path, bool persiste
 
 bool TextureManager::contains(const Texture* texture) const
 {
-    return texture != nullptr && std::any_of(textures_.begin(), textures_.end(),
-                                             [&](const auto& entry) { return entry.second == texture; });
+    return texture != nullptr && entries_.contains(texture);
 }
 
 // Looked up before the texture is read, so that a pointer to a texture already erased is
@@ -269,16 +269,23 @@ void TextureManager::remove(Texture* texture)
 
 void TextureManager::forceRemove(Texture* texture)
 {
-    for (TextureTable* table : {&textures_, &atlases_}) {
-        const auto found = std::find_if(table->begin(), table->end(),
-                                        [&](const auto& entry) { return entry.second == texture; });
-        if (found != table->end()) {
-            deleteName(*texture);
-            delete texture;
-            table->erase(found);
+    TextureTable* table = &textures_;
+    TextureTable::iterator found;
+    if (const auto entry = entries_.find(texture); entry != entries_.end()) {
+        found = entry->second;
+        entries_.erase(entry);
+    } else {
+        // Atlases are few: one per atlas file.
+        table = &atlases_;
+        found = std::find_if(atlases_.begin(), atlases_.end(),
+                             [&](const auto& atlas) { return atlas.second == texture; });
+        if (found == atlases_.end()) {
             return;
         }
     }
+    deleteName(*texture);
+    delete texture;
+    table->erase(found);
 }
 
 void TextureManager::forceRemoveAll()
@@ -296,6 +303,7 @@ void TextureManager::removeAllUnused()
             if (!unused(*entry.second)) {
                 return false;
             }
+            entries_.erase(entry.second);
             deleteName(*entry.second);
             delete entry.second;
             return true;
@@ -305,12 +313,28 @@ void TextureManager::removeAllUnused()
 
 void TextureManager::withdraw(const BaseSpriteComponent* requester)
 {
-    eraseFromEvery(pending_, requester);
+    if (const auto place = pendingPlaces_.find(requester); place != pendingPlaces_.end()) {
+        place->second.waiting->second.erase(place->second.entry);
+        pendingPlaces_.erase(place);
+    }
 }
 
+// A frame shader may wait for several images, and for one more than once.
 void TextureManager::withdraw(const FrameShader* requester)
 {
-    eraseFromEvery(pendingShaders_, requester);
+    for (auto& [key, waiting] : pendingShaders_) {
+        std::erase(waiting, requester);
+    }
+}
+
+TextureManager::PendingList TextureManager::takePending(PendingRequests::iterator waiting)
+{
+    PendingList requesters = std::move(waiting->second);
+    pending_.erase(waiting);
+    for (const BaseSpriteComponent* requester : requesters) {
+        pendingPlaces_.erase(requester);
+    }
+    return requesters;
 }
 
 std::vector<std::string> TextureManager::getPendingKeys() const
@@ -386,7 +410,9 @@ void TextureManager::completeImage(const std::string& key, const std::string& co
                                          : "it could not be made a texture")
                   << '\n';
         uploader_->deleteName(name);
-        pending_.erase(key);
+        if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
+            takePending(waiting);
+        }
         pendingShaders_.erase(key);
         return;
     }
@@ -397,9 +423,7 @@ void TextureManager::completeImage(const std::string& key, const std::string& co
     requestAnimation(*texture);
 
     if (const auto waiting = pending_.find(key); waiting != pending_.end()) {
-        const std::vector<BaseSpriteComponent*> requesters = std::move(waiting->second);
-        pending_.erase(waiting);
-        for (BaseSpriteComponent* requester : requesters) {
+        for (BaseSpriteComponent* requester : takePending(waiting)) {
             if (requester == nullptr) {
                 continue;
             }
@@ -424,7 +448,7 @@ Texture* TextureManager::store(const std::string& key, Texture&& texture)
     const auto found = textures_.find(key);
     if (found == textures_.end()) {
         auto owned = std::make_unique<Texture>(std::move(texture));
-        textures_.emplace(key, owned.get());
+        entries_.emplace(owned.get(), textures_.emplace(key, owned.get()).first);
         return owned.release();
     }
     Texture& existing = *found->second;
@@ -449,6 +473,7 @@ void TextureManager::deleteAll()
         }
         table->clear();
     }
+    entries_.clear();
 }
 
 } // namespace Orva::Graphics

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BaseEvent.h"
@@ -31,8 +33,10 @@ public:
     ORVA_POOLED_OPERATORS(TextureManager)
 
     using TextureTable = std::map<std::string, Texture*>;
-    // Sprite and particle emitter components; null for a preload.
-    using PendingRequests = std::map<std::string, std::vector<BaseSpriteComponent*>>;
+    // Sprite and particle emitter components in the order they asked; null for a preload.
+    // A list, so that a component leaving keeps the others' order at constant cost.
+    using PendingList = std::list<BaseSpriteComponent*>;
+    using PendingRequests = std::map<std::string, PendingList>;
     using PendingShaderRequests = std::map<std::string, std::vector<FrameShader*>>;
 
     // Uploads through OpenGL and listens to "OnResourceLoadComplete".
@@ -77,11 +81,12 @@ public:
     void removeAllUnused();
 
     // Takes the component or frame shader out of every pending list, so that an image
-    // arriving later is not handed to it; the keys stay pending.
+    // arriving later is not handed to it; the keys stay pending. A component waits in one
+    // list at most, found at once whatever the number of keys and waiting components.
     void withdraw(const BaseSpriteComponent* requester);
     void withdraw(const FrameShader* requester);
 
-    // Whether the texture is still one this manager holds.
+    // Whether the texture is still one this manager holds (atlases aside), at constant cost.
     bool contains(const Texture* texture) const;
 
     const TextureTable& getTextureData() const noexcept { return textures_; }
@@ -113,9 +118,23 @@ private:
     Texture* store(const std::string& key, Texture&& texture);
     void deleteName(const Texture& texture);
     void deleteAll();
+    // Takes the key's pending list out of the table, its components no longer found waiting.
+    PendingList takePending(PendingRequests::iterator waiting);
+
+    // Where a component waits: a pending list and its place in it.
+    struct PendingPlace
+    {
+        PendingRequests::iterator waiting;
+        PendingList::iterator entry;
+    };
 
     TextureTable textures_;
+    // The entry of every texture of the table, kept in step with it: destroying or
+    // re-texturing a sprite looks its texture up here rather than walking the table.
+    std::unordered_map<const Texture*, TextureTable::iterator> entries_;
     PendingRequests pending_;
+    // Every component in pending_ (preloads aside), so that withdrawing one touches only its list.
+    std::unordered_map<const BaseSpriteComponent*, PendingPlace> pendingPlaces_;
     PendingShaderRequests pendingShaders_;
     TextureTable atlases_;
     std::unique_ptr<TextureUploader> uploader_;

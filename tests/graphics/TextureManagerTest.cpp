@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 
 using Orva::GameObject;
 using Orva::GameObjectManager;
+using Orva::Graphics::BaseSpriteComponent;
 using Orva::Graphics::ParticleEmitterComponent;
 using Orva::Graphics::SpriteComponent;
 using Orva::Graphics::Texture;
@@ -301,6 +304,92 @@ TEST_F(TextureManagerTest, DeliveryServesSpritesAndEmittersSkipsPreloadsAndWithd
     GameObjectManager::getInstance().destroy(sprite->owner);
     EXPECT_EQ(textures().getPendingRequests().at(key("images/smoke.png")).size(), 1u)
         << "the key stays pending for the preload";
+}
+
+// Random requests, preloads, destructions, arrivals and clean-ups, checked after every step
+// against plain per-image vectors from which a leaving sprite is erased everywhere: the order
+// of each pending list (the order of delivery), who is served, and every texture's use count.
+TEST_F(TextureManagerTest, PendingListsAndCountsFollowAPlainModelUnderRandomOperations)
+{
+    using Waiting = std::map<std::string, std::vector<const BaseSpriteComponent*>>;
+    std::mt19937 random(50);
+    const auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+    std::vector<SpriteComponent*> sprites(24);
+    for (SpriteComponent*& sprite : sprites) {
+        sprite = makeSprite();
+    }
+    int images = 0;
+    std::vector<std::string> slots(4);
+    for (std::string& path : slots) {
+        path = "images/m" + std::to_string(images++) + ".png";
+    }
+    Waiting model;
+    std::map<const BaseSpriteComponent*, Texture*> shown;
+    std::map<Texture*, int> users;
+    const std::string image = solidPng(2, 2);
+    const auto leave = [&](const BaseSpriteComponent* sprite) {
+        for (auto& [key, waiting] : model) {
+            std::erase(waiting, sprite);
+        }
+    };
+
+    for (int step = 0; step < 3000; ++step) {
+        const int operation = below(20);
+        const int slot = below(static_cast<int>(slots.size()));
+        const std::string& path = slots[slot];
+        SpriteComponent*& sprite = sprites[below(static_cast<int>(sprites.size()))];
+        if (operation < 10) {
+            leave(sprite);
+            model[key(path)].push_back(sprite);
+            sprite->changeTexture(path);
+        } else if (operation < 12) {
+            model[key(path)].push_back(nullptr);
+            textures().load(path);
+        } else if (operation < 16) {
+            leave(sprite);
+            if (Texture* old = shown[sprite]) {
+                --users[old];
+            }
+            shown.erase(sprite);
+            GameObjectManager::getInstance().destroy(sprite->owner);
+            sprite = makeSprite();
+        } else if (operation < 19 && model.contains(key(path))) {
+            const std::vector<const BaseSpriteComponent*> served = model[key(path)];
+            model.erase(key(path));
+            deliverImage(path, image);
+            Texture* arrived = textures().getTexture(path);
+            ASSERT_NE(arrived, nullptr);
+            users[arrived] = 0;
+            for (const BaseSpriteComponent* requester : served) {
+                if (requester == nullptr) {
+                    continue;
+                }
+                if (Texture* old = shown[requester]) {
+                    --users[old];
+                }
+                shown[requester] = arrived;
+                ++users[arrived];
+                EXPECT_EQ(static_cast<const SpriteComponent*>(requester)->getTexture(), arrived);
+            }
+            slots[slot] = "images/m" + std::to_string(images++) + ".png";
+        } else if (operation == 19) {
+            textures().removeAllUnused();
+            std::erase_if(users, [&](const auto& entry) {
+                EXPECT_EQ(entry.second == 0, !textures().contains(entry.first));
+                return entry.second == 0;
+            });
+        }
+
+        Waiting actual;
+        for (const auto& [key, waiting] : textures().getPendingRequests()) {
+            actual[key].assign(waiting.begin(), waiting.end());
+        }
+        ASSERT_EQ(actual, model) << "after step " << step;
+        for (const auto& [texture, count] : users) {
+            ASSERT_TRUE(textures().contains(texture)) << "after step " << step;
+            ASSERT_EQ(texture->getUseCount(), count) << "after step " << step;
+        }
+    }
 }
 
 } // namespace
