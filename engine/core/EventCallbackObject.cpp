@@ -113,15 +113,31 @@ EventCallbackObject::SubscriptionList EventCallbackObject::subscriptions() const
     return kept;
 }
 
+// The kept records close up in order; a kind's chain holds kept records only (its dropped
+// ones were its first), so the chains are renumbered, not laid anew.
 void EventCallbackObject::compact()
 {
-    std::erase_if(records_, [](const Subscription& record) { return record.second == nullptr; });
-    dropped_ = 0;
-    nextOfKind_.assign(records_.size(), NoRecord);
-    kinds_.clear();
+    std::vector<std::uint32_t> placed(records_.size(), NoRecord);
+    std::uint32_t kept = 0;
     for (std::uint32_t position = 0; position < records_.size(); ++position) {
-        link(position);
+        if (records_[position].second != nullptr) {
+            placed[position] = kept;
+            records_[kept] = records_[position];
+            nextOfKind_[kept] = nextOfKind_[position];
+            ++kept;
+        }
     }
+    records_.resize(kept);
+    nextOfKind_.resize(kept);
+    for (std::uint32_t& next : nextOfKind_) {
+        if (next != NoRecord) {
+            next = placed[next];
+        }
+    }
+    for (auto& [kind, chain] : kinds_) {
+        chain = Chain{placed[chain.first], placed[chain.last]};
+    }
+    dropped_ = 0;
 }
 
 void EventCallbackObject::notifySenders()

@@ -21,6 +21,11 @@ unsigned char padButtonKey(int pad, XInputButtons button) noexcept
     return static_cast<unsigned char>(InputKeys::ORVA_CONTROLLER1_DPAD_UP + 16 * pad + button);
 }
 
+bool isKeyState(ButtonState state) noexcept
+{
+    return state >= ButtonUp && state <= ButtonReleased;
+}
+
 std::uint32_t hashOf(const std::string& actionName)
 {
     return EventNameDetails::EventToHash(actionName);
@@ -173,9 +178,11 @@ bool InputManager::hasUnclaimedListener(std::uint32_t action, const EventCallbac
         }
         if (state == NONE) {
             claimed = claims->second.inAnyState;
-        } else if (const auto inState = stateClaims_.find(OwnedAction{action, owner, state});
-                   inState != stateClaims_.end()) {
-            claimed = inState->second;
+        } else if (isKeyState(state)) {
+            claimed = claims->second.inState[static_cast<std::size_t>(state)];
+        } else if (const auto odd = oddStateClaims_.find(OwnedAction{action, owner, state});
+                   odd != oddStateClaims_.end()) {
+            claimed = odd->second;
         }
     }
     return actionListeners_.countOwned(action, owner, StateFilter{state}, claimed + std::size_t{1}) > claimed;
@@ -186,9 +193,13 @@ void InputManager::claim(std::uint32_t action, const EventCallbackObject* owner,
     Claims& claims = claims_[OwnedAction{action, owner, NONE}];
     if (state == NONE) {
         claims.all = true;
+        return;
+    }
+    ++claims.inAnyState;
+    if (isKeyState(state)) {
+        ++claims.inState[static_cast<std::size_t>(state)];
     } else {
-        ++claims.inAnyState;
-        ++stateClaims_[OwnedAction{action, owner, state}];
+        ++oddStateClaims_[OwnedAction{action, owner, state}];
     }
 }
 
@@ -196,7 +207,7 @@ void InputManager::claim(std::uint32_t action, const EventCallbackObject* owner,
 void InputManager::forgetClaims() noexcept
 {
     decltype(claims_)().swap(claims_);
-    decltype(stateClaims_)().swap(stateClaims_);
+    decltype(oddStateClaims_)().swap(oddStateClaims_);
 }
 
 std::size_t InputManager::OwnedActionHash::operator()(const OwnedAction& key) const noexcept

@@ -273,6 +273,8 @@ private:
     {
         bool all = false;
         std::uint32_t inAnyState = 0;
+        // In the four states a key can be in; any other is counted apart.
+        std::array<std::uint32_t, 4> inState{};
     };
     template <class Value>
     using ClaimMap = std::unordered_map<OwnedAction, Value, OwnedActionHash, std::equal_to<>,
@@ -310,10 +312,10 @@ private:
     std::int32_t previousBuffer_ = 0;
     std::map<unsigned char, KeyActions> keyPairings_;
     ActionListeners actionListeners_;
-    // Claims of the queued action listener removals, by owner and action (the state NONE) and
-    // by owner, action and state.
+    // Claims of the queued action listener removals, by owner and action (the state NONE), and
+    // in states no key is ever in by owner, action and state.
     ClaimMap<Claims> claims_;
-    ClaimMap<std::uint32_t> stateClaims_;
+    ClaimMap<std::uint32_t> oddStateClaims_;
     std::array<XInputController, 4> controllers_;
     StickListeners stickListeners_;
     MouseEvent mouseEvent_;

@@ -382,7 +382,8 @@ TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
         const auto key = static_cast<unsigned char>(10 + Orva::rand() % Keys);
         const std::uint32_t action = code("R") + static_cast<std::uint32_t>(Orva::rand() % Actions);
         const int owner = Orva::rand() % Owners, change = Orva::rand() % 20;
-        const auto state = static_cast<ButtonState>(Orva::rand() % 5);
+        const int drawn = Orva::rand() % 6; // 5: a state no key is ever in
+        const auto state = static_cast<ButtonState>(drawn == 5 ? 9 : drawn);
         const char how = "ab"[Orva::rand() % 2];
         std::vector<std::uint32_t>& actions = bound[key];
         const auto tied = std::find(actions.begin(), actions.end(), action);
@@ -399,11 +400,11 @@ TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
             const bool every = state == NONE;
             every ? input().listenToInput(action, std::move(holder))
                   : input().listenToInput(action, state, std::move(holder));
-            for (const ButtonState each : {ButtonDown, ButtonUp, ButtonReleased, ButtonTapped}) {
-                if (every || each == state) {
-                    pending[action].push_back({owner, how, each});
-                    records[owner].push_back(action);
-                }
+            const std::vector<ButtonState> states =
+                every ? std::vector{ButtonDown, ButtonUp, ButtonReleased, ButtonTapped} : std::vector{state};
+            for (const ButtonState each : states) {
+                pending[action].push_back({owner, how, each});
+                records[owner].push_back(action);
             }
         } else if (change < 14) {
             input().stopListeningToInput(action, &*ears[owner], state);
