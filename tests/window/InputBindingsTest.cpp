@@ -336,7 +336,7 @@ TEST_F(InputBindings, OwnersOutlivingTheManagerLeaveCleanly)
 // and every owner keeps the records they keep.
 TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
 {
-    constexpr int Keys = 3, Actions = 3, Owners = 3;
+    constexpr int Keys = 3, Actions = 3, Owners = 2;
     struct Ear
     {
         EventCallbackObject callbacks;
@@ -378,7 +378,7 @@ TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
         return filter == NONE || l.state == filter;
     };
     Orva::srand(53);
-    for (int step = 0; step < 6000; ++step) {
+    for (int step = 0; step < 12000; ++step) {
         const auto key = static_cast<unsigned char>(10 + Orva::rand() % Keys);
         const std::uint32_t action = code("R") + static_cast<std::uint32_t>(Orva::rand() % Actions);
         const int owner = Orva::rand() % Owners, change = Orva::rand() % 20;
@@ -406,7 +406,7 @@ TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
                 pending[action].push_back({owner, how, each});
                 records[owner].push_back(action);
             }
-        } else if (change < 14) {
+        } else if (change < 16) {
             input().stopListeningToInput(action, &*ears[owner], state);
             int candidates = 0;
             for (const auto* list : {&live[action], &pending[action]})
@@ -424,7 +424,7 @@ TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
                 records[owner].erase(record);
                 stops.push_back({action, owner, state, state == NONE ? 'a' : 'f'});
             }
-        } else if (change < 16) {
+        } else if (change < 17) {
             ears[owner].reset();
             ears[owner].emplace(Ear{{}, &heard, owner});
             for (const std::uint32_t code : records[owner]) {
