@@ -98,7 +98,7 @@ private:
     SubscriptionList records_;
     std::size_t dropped_ = 0;
     // Each kind's records that are still there, chained first to last: a removal takes the
-    // first without a search. Beside each record the next of its kind; laid anew when the
+    // first without a search. Beside each record the next of its kind; renumbered when the
     // records are compacted.
     std::vector<std::uint32_t, OrvaAllocator<std::uint32_t>> nextOfKind_;
     std::unordered_map<Kind, Chain, KindHash, std::equal_to<>, OrvaAllocator<std::pair<const Kind, Chain>>>
