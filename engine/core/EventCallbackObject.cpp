@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <unordered_set>
 
@@ -56,39 +57,51 @@ void EventCallbackObject::clearEvents()
     // The storage goes back too: a cleared record holds nothing of the memory pools, so its
     // owner may outlive them.
     SubscriptionList().swap(records_);
-    decltype(searchStarts_)().swap(searchStarts_);
+    decltype(nextOfKind_)().swap(nextOfKind_);
+    decltype(kinds_)().swap(kinds_);
     dropped_ = 0;
+}
+
+std::size_t EventCallbackObject::KindHash::operator()(const Kind& kind) const noexcept
+{
+    return std::hash<const IEventSender*>()(kind.sender) ^ (std::size_t{kind.code} * 0x9E3779B97F4A7C15ULL);
 }
 
 void EventCallbackObject::addSubscription(std::uint32_t code, IEventSender* sender)
 {
     records_.emplace_back(code, sender);
+    nextOfKind_.push_back(NoRecord);
+    link(static_cast<std::uint32_t>(records_.size() - 1));
+}
+
+// Appends the record at `position`, the last of its kind, to its kind's chain.
+void EventCallbackObject::link(std::uint32_t position)
+{
+    const auto& [code, sender] = records_[position];
+    const auto [kind, added] = kinds_.try_emplace(Kind{code, sender}, Chain{position, position});
+    if (!added) {
+        nextOfKind_[kind->second.last] = position;
+        kind->second.last = position;
+    }
 }
 
 bool EventCallbackObject::removeSubscription(std::uint32_t code, const IEventSender* sender)
 {
-    auto start = std::find_if(searchStarts_.begin(), searchStarts_.end(), [&](const SearchStart& known) {
-        return known.code == code && known.sender == sender;
-    });
-    const std::size_t from = start != searchStarts_.end() ? start->position : 0;
-    const auto found =
-        std::find_if(records_.begin() + static_cast<std::ptrdiff_t>(from), records_.end(),
-                     [&](const Subscription& s) { return s.first == code && s.second == sender; });
-    const bool dropped = found != records_.end();
-    if (dropped) {
-        found->second = nullptr;
-        if (++dropped_ * 2 > records_.size()) {
-            compact();
-            return true;
-        }
+    const auto kind = kinds_.find(Kind{code, sender});
+    if (kind == kinds_.end()) {
+        return false;
     }
-    const std::size_t next = static_cast<std::size_t>(found - records_.begin()) + (dropped ? 1 : 0);
-    if (start != searchStarts_.end()) {
-        start->position = next;
+    const std::uint32_t first = kind->second.first;
+    records_[first].second = nullptr;
+    if (nextOfKind_[first] == NoRecord) {
+        kinds_.erase(kind);
     } else {
-        searchStarts_.push_back(SearchStart{code, sender, next});
+        kind->second.first = nextOfKind_[first];
     }
-    return dropped;
+    if (++dropped_ * 2 > records_.size()) {
+        compact();
+    }
+    return true;
 }
 
 EventCallbackObject::SubscriptionList EventCallbackObject::subscriptions() const
@@ -100,11 +113,31 @@ EventCallbackObject::SubscriptionList EventCallbackObject::subscriptions() const
     return kept;
 }
 
+// The kept records close up in order; a kind's chain holds kept records only (its dropped
+// ones were its first), so the chains are renumbered, not laid anew.
 void EventCallbackObject::compact()
 {
-    std::erase_if(records_, [](const Subscription& record) { return record.second == nullptr; });
+    std::vector<std::uint32_t> placed(records_.size(), NoRecord);
+    std::uint32_t kept = 0;
+    for (std::uint32_t position = 0; position < records_.size(); ++position) {
+        if (records_[position].second != nullptr) {
+            placed[position] = kept;
+            records_[kept] = records_[position];
+            nextOfKind_[kept] = nextOfKind_[position];
+            ++kept;
+        }
+    }
+    records_.resize(kept);
+    nextOfKind_.resize(kept);
+    for (std::uint32_t& next : nextOfKind_) {
+        if (next != NoRecord) {
+            next = placed[next];
+        }
+    }
+    for (auto& [kind, chain] : kinds_) {
+        chain = Chain{placed[chain.first], placed[chain.last]};
+    }
     dropped_ = 0;
-    searchStarts_.clear();
 }
 
 void EventCallbackObject::notifySenders()

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,31 +62,47 @@ public:
     // Called by a callable when its holder is registered with a sender (never null).
     void addSubscription(std::uint32_t code, IEventSender* sender);
     // Drops the first record equal to (code, sender); returns whether there was one. Costs
-    // about the same whatever the number of records, for an owner with a few kinds of them.
+    // the same whatever the number and kinds of records.
     bool removeSubscription(std::uint32_t code, const IEventSender* sender);
 
     // A copy of the records, first to last.
     SubscriptionList subscriptions() const;
 
 private:
-    // Where the search for a (code, sender) record may start: no record of it stands before.
-    struct SearchStart
+    static constexpr std::uint32_t NoRecord = UINT32_MAX;
+
+    struct Kind
     {
         std::uint32_t code;
         const IEventSender* sender;
-        std::size_t position;
+
+        bool operator==(const Kind&) const = default;
+    };
+    struct KindHash
+    {
+        std::size_t operator()(const Kind& kind) const noexcept;
+    };
+    // The first and last records of a kind that are still there.
+    struct Chain
+    {
+        std::uint32_t first;
+        std::uint32_t last;
     };
 
     void notifySenders();
+    void link(std::uint32_t position);
     void compact();
 
     // In order of subscribing. A dropped record stays, its sender null, until the dropped ones
     // outnumber the others: dropping one moves none of those after it.
     SubscriptionList records_;
     std::size_t dropped_ = 0;
-    // Records of a kind are dropped first to last, so a search goes on from past the last one
-    // dropped rather than from the start. Emptied when the records are compacted.
-    std::vector<SearchStart, OrvaAllocator<SearchStart>> searchStarts_;
+    // Each kind's records that are still there, chained first to last: a removal takes the
+    // first without a search. Beside each record the next of its kind; renumbered when the
+    // records are compacted.
+    std::vector<std::uint32_t, OrvaAllocator<std::uint32_t>> nextOfKind_;
+    std::unordered_map<Kind, Chain, KindHash, std::equal_to<>, OrvaAllocator<std::pair<const Kind, Chain>>>
+        kinds_;
 };
 
 // The uniform way senders reach a listening object's record: a class whose objects listen

@@ -207,6 +207,31 @@ public:
         }
     }
 
+    // How many of the owner's entries of the key, live and pending, pass the filter and have
+    // an owner that is not gone, counting no further than `enough`.
+    std::size_t countOwned(const Key& key, const EventCallbackObject* owner, const Filter& filter,
+                           std::size_t enough) const
+    {
+        std::size_t counted = 0;
+        const auto countIn = [&](const auto& lists) {
+            const auto* entries = find(lists, key);
+            const typename Live::Owned* owned = entries ? entries->owned(owner) : nullptr;
+            if (!owned) {
+                return;
+            }
+            // The owner's places rank those whose owner is gone first.
+            for (auto place = owned->lower_bound(Place{true, 0}); place != owned->end() && counted < enough;
+                 ++place) {
+                if (filter(entries->view()[place->position])) {
+                    ++counted;
+                }
+            }
+        };
+        countIn(live_);
+        countIn(pending_);
+        return counted;
+    }
+
     // Whether the key has an entry, live or pending, gone owners included.
     bool hasAny(const Key& key) const
     {

@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <functional>
 
 #include "core/ScriptEvents.h"
 #include "core/SwapRemove.h"
@@ -21,6 +21,11 @@ unsigned char padButtonKey(int pad, XInputButtons button) noexcept
     return static_cast<unsigned char>(InputKeys::ORVA_CONTROLLER1_DPAD_UP + 16 * pad + button);
 }
 
+bool isKeyState(ButtonState state) noexcept
+{
+    return state >= ButtonUp && state <= ButtonReleased;
+}
+
 std::uint32_t hashOf(const std::string& actionName)
 {
     return EventNameDetails::EventToHash(actionName);
@@ -28,12 +33,30 @@ std::uint32_t hashOf(const std::string& actionName)
 
 } // namespace
 
+void InputManager::KeyActions::tie(std::uint32_t action)
+{
+    if (places_.try_emplace(action, static_cast<std::uint32_t>(actions_.size())).second) {
+        actions_.push_back(action);
+    }
+}
+
+void InputManager::KeyActions::unTie(std::uint32_t action)
+{
+    const auto place = places_.find(action);
+    if (place == places_.end()) {
+        return;
+    }
+    const std::uint32_t position = place->second;
+    places_.erase(place);
+    swapRemoveAt(actions_, actions_.begin() + position);
+    if (position < actions_.size()) {
+        places_[actions_[position]] = position;
+    }
+}
+
 void InputManager::tieKeyToAction(unsigned char key, std::uint32_t action)
 {
-    ActionList& actions = keyPairings_[key];
-    if (std::find(actions.begin(), actions.end(), action) == actions.end()) {
-        actions.push_back(action);
-    }
+    keyPairings_[key].tie(action);
 }
 
 void InputManager::tieKeyToAction(unsigned char key, const std::string& actionName)
@@ -53,7 +76,7 @@ void InputManager::tieControllerButtonToAction(int pad, XInputButtons button, co
 
 void InputManager::unTieActionFromKey(unsigned char key, std::uint32_t action)
 {
-    swapRemove(keyPairings_[key], action);
+    keyPairings_[key].unTie(action);
 }
 
 void InputManager::unTieActionFromKey(unsigned char key, const std::string& actionName)
@@ -138,39 +161,59 @@ void InputManager::stopListeningToInput(std::uint32_t action, EventCallbackObjec
     }
     actionListeners_.remove(action, &owner, StateFilter{state},
                             state == NONE ? ActionListeners::Take::All : ActionListeners::Take::First);
+    claim(action, &owner, state);
 }
 
 // A listener the request could remove: live or pending, alive, of the owner, in the state
-// (any state for NONE), and not already taken by a removal the owner asked for.
+// (any state for NONE), and not already taken by a removal the owner asked for. A removal in
+// state NONE takes every one; any other takes one in its state, so a request in state NONE
+// finds those of every state taken.
 bool InputManager::hasUnclaimedListener(std::uint32_t action, const EventCallbackObject* owner,
                                         ButtonState state) const
 {
-    const StateFilter wanted{state};
-    std::size_t candidates = 0;
-    for (const ActionListeners::Entries* listeners :
-         {actionListeners_.live(action), actionListeners_.pending(action)}) {
-        if (listeners == nullptr) {
-            continue;
-        }
-        for (const ActionListenerData& listener : *listeners) {
-            if (!listener.callback.isDead() && wanted(listener) && listener.callback->isOwnedBy(owner)) {
-                ++candidates;
-            }
-        }
-    }
-    for (const ActionListeners::Removal& removal : actionListeners_.removals()) {
-        if (removal.key != action || removal.owner != owner ||
-            removal.take == ActionListeners::Take::AllDead) {
-            continue;
-        }
-        if (removal.filter.state == NONE) {
+    std::uint32_t claimed = 0;
+    if (const auto claims = claims_.find(OwnedAction{action, owner, NONE}); claims != claims_.end()) {
+        if (claims->second.all) {
             return false;
         }
-        if ((state == NONE || removal.filter.state == state) && candidates > 0) {
-            --candidates;
+        if (state == NONE) {
+            claimed = claims->second.inAnyState;
+        } else if (isKeyState(state)) {
+            claimed = claims->second.inState[static_cast<std::size_t>(state)];
+        } else if (const auto odd = oddStateClaims_.find(OwnedAction{action, owner, state});
+                   odd != oddStateClaims_.end()) {
+            claimed = odd->second;
         }
     }
-    return candidates > 0;
+    return actionListeners_.countOwned(action, owner, StateFilter{state}, claimed + std::size_t{1}) > claimed;
+}
+
+void InputManager::claim(std::uint32_t action, const EventCallbackObject* owner, ButtonState state)
+{
+    Claims& claims = claims_[OwnedAction{action, owner, NONE}];
+    if (state == NONE) {
+        claims.all = true;
+        return;
+    }
+    ++claims.inAnyState;
+    if (isKeyState(state)) {
+        ++claims.inState[static_cast<std::size_t>(state)];
+    } else {
+        ++oddStateClaims_[OwnedAction{action, owner, state}];
+    }
+}
+
+// A burst of removals leaves many buckets, which a clear would walk at every update.
+void InputManager::forgetClaims() noexcept
+{
+    decltype(claims_)().swap(claims_);
+    decltype(oddStateClaims_)().swap(oddStateClaims_);
+}
+
+std::size_t InputManager::OwnedActionHash::operator()(const OwnedAction& key) const noexcept
+{
+    return std::hash<const EventCallbackObject*>()(key.owner) ^
+           ((std::size_t{key.action} << 3U ^ static_cast<std::size_t>(key.state)) * 0x9E3779B97F4A7C15ULL);
 }
 
 // The owner's listeners of the code are never called again; an action may carry the mouse or

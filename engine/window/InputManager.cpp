@@ -169,13 +169,15 @@ void InputManager::dispatchActionListeners()
 {
     actionListeners_.mergePending();
     actionListeners_.applyRemovals();
+    forgetClaims();
 
     // Listeners may tie, untie or clear bindings: keys are stepped by value, and each key's
     // actions are walked as they were when the key came up.
     auto pairing = keyPairings_.begin();
     while (pairing != keyPairings_.end()) {
         const unsigned char key = pairing->first;
-        dispatchedActions_.assign(pairing->second.begin(), pairing->second.end());
+        const ActionList& actions = pairing->second.actions();
+        dispatchedActions_.assign(actions.begin(), actions.end());
         const ButtonState state = getButtonState(key);
         for (const std::uint32_t action : dispatchedActions_) {
             ControllerEvent event(key, state, action, controllerIndexOf(key));

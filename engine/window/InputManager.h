@@ -242,6 +242,43 @@ private:
         }
     };
     using ActionListeners = ListenerList<std::uint32_t, ActionListenerData, StateFilter>;
+    // A key's actions in the order they were tied, each action's place known, so that tying
+    // and untying cost no search; untying lets the last action fill the place.
+    class KeyActions
+    {
+    public:
+        const ActionList& actions() const noexcept { return actions_; }
+        void tie(std::uint32_t action);
+        void unTie(std::uint32_t action);
+
+    private:
+        ActionList actions_;
+        detail::PooledMap<std::uint32_t, std::uint32_t> places_;
+    };
+    // What the removals queued since the last update claim of an owner's listeners of an
+    // action: all of them (a removal in state NONE), or so many in each state.
+    struct OwnedAction
+    {
+        std::uint32_t action;
+        const EventCallbackObject* owner;
+        ButtonState state;
+
+        bool operator==(const OwnedAction&) const = default;
+    };
+    struct OwnedActionHash
+    {
+        std::size_t operator()(const OwnedAction& key) const noexcept;
+    };
+    struct Claims
+    {
+        bool all = false;
+        std::uint32_t inAnyState = 0;
+        // In the four states a key can be in; any other is counted apart.
+        std::array<std::uint32_t, 4> inState{};
+    };
+    template <class Value>
+    using ClaimMap = std::unordered_map<OwnedAction, Value, OwnedActionHash, std::equal_to<>,
+                                        OrvaAllocator<std::pair<const OwnedAction, Value>>>;
     // Mouse and stick listeners are filed under the code their owners record.
     using MouseListeners = ListenerList<std::uint32_t, FunctionHolder>;
     using StickListeners = ListenerList<std::uint32_t, ControllerListenerData>;
@@ -263,6 +300,8 @@ private:
 
     bool hasUnclaimedListener(std::uint32_t action, const EventCallbackObject* owner,
                               ButtonState state) const;
+    void claim(std::uint32_t action, const EventCallbackObject* owner, ButtonState state);
+    void forgetClaims() noexcept;
     XInputController* padAt(int pad) noexcept;
     const XInputController* padAt(int pad) const noexcept;
     void writeRecordings() const;
@@ -271,8 +310,12 @@ private:
     StateBuffer backUpBuffer_{};
     std::int32_t currentBuffer_ = 0;
     std::int32_t previousBuffer_ = 0;
-    std::map<unsigned char, ActionList> keyPairings_;
+    std::map<unsigned char, KeyActions> keyPairings_;
     ActionListeners actionListeners_;
+    // Claims of the queued action listener removals, by owner and action (the state NONE), and
+    // in states no key is ever in by owner, action and state.
+    ClaimMap<Claims> claims_;
+    ClaimMap<std::uint32_t> oddStateClaims_;
     std::array<XInputController, 4> controllers_;
     StickListeners stickListeners_;
     MouseEvent mouseEvent_;

@@ -1,7 +1,13 @@
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "InputFixture.h"
+#include "core/Random.h"
+#include "core/SwapRemove.h"
 
 // Bindings, registration and removal, and listeners that change all of it while being called.
 
@@ -323,3 +329,151 @@ TEST_F(InputBindings, OwnersOutlivingTheManagerLeaveCleanly)
 }
 
 } // namespace
+
+// Random ties, unties, listens (in one state or all four), stops in every state and owners
+// destroyed (a new one taking the same address), a frame now and then with random keys held:
+// every frame calls the listeners in the order plain lists with today's searches call them,
+// and every owner keeps the records they keep.
+TEST_F(InputBindings, RandomBindingsAndListenersKeepThePlainListsOrder)
+{
+    constexpr int Keys = 3, Actions = 3, Owners = 2;
+    struct Ear
+    {
+        EventCallbackObject callbacks;
+        std::vector<std::string>* heard;
+        int id;
+        EventCallbackObject& getEventCallbackObject() { return callbacks; }
+        void hearA(BaseEvent* event) { note(event, 'a'); }
+        void hearB(BaseEvent* event) { note(event, 'b'); }
+        void note(BaseEvent* event, char how)
+        {
+            const auto& action = static_cast<ControllerEvent&>(*event);
+            heard->push_back(std::to_string(action.key) + ' ' + std::to_string(action.action) + ' ' +
+                             std::to_string(id) + how + std::to_string(action.state));
+        }
+    };
+    struct Listening
+    {
+        int owner;
+        char how;
+        ButtonState state;
+        bool dead = false;
+    };
+    struct Stop
+    {
+        std::uint32_t action;
+        int owner;
+        ButtonState state;
+        char take; // 'f'irst, 'a'll, all 'd'ead
+    };
+    std::vector<std::string> heard, expected;
+    std::optional<Ear> ears[Owners];
+    std::map<unsigned char, std::vector<std::uint32_t>> bound;
+    std::map<std::uint32_t, std::vector<Listening>> live, pending;
+    std::vector<Stop> stops;
+    std::vector<std::uint32_t> records[Owners];
+    for (int owner = 0; owner < Owners; ++owner)
+        ears[owner].emplace(Ear{{}, &heard, owner});
+    const auto passes = [](ButtonState filter, const Listening& l) {
+        return filter == NONE || l.state == filter;
+    };
+    Orva::srand(53);
+    for (int step = 0; step < 12000; ++step) {
+        const auto key = static_cast<unsigned char>(10 + Orva::rand() % Keys);
+        const std::uint32_t action = code("R") + static_cast<std::uint32_t>(Orva::rand() % Actions);
+        const int owner = Orva::rand() % Owners, change = Orva::rand() % 20;
+        const int drawn = Orva::rand() % 6; // 5: a state no key is ever in
+        const auto state = static_cast<ButtonState>(drawn == 5 ? 9 : drawn);
+        const char how = "ab"[Orva::rand() % 2];
+        std::vector<std::uint32_t>& actions = bound[key];
+        const auto tied = std::find(actions.begin(), actions.end(), action);
+        if (change < 3) {
+            input().tieKeyToAction(key, action);
+            if (tied == actions.end())
+                actions.push_back(action);
+        } else if (change < 5) {
+            input().unTieActionFromKey(key, action);
+            if (tied != actions.end())
+                Orva::swapRemoveAt(actions, tied);
+        } else if (change < 9) {
+            FunctionHolder holder(&*ears[owner], how == 'a' ? &Ear::hearA : &Ear::hearB);
+            const bool every = state == NONE;
+            every ? input().listenToInput(action, std::move(holder))
+                  : input().listenToInput(action, state, std::move(holder));
+            const std::vector<ButtonState> states =
+                every ? std::vector{ButtonDown, ButtonUp, ButtonReleased, ButtonTapped} : std::vector{state};
+            for (const ButtonState each : states) {
+                pending[action].push_back({owner, how, each});
+                records[owner].push_back(action);
+            }
+        } else if (change < 16) {
+            input().stopListeningToInput(action, &*ears[owner], state);
+            int candidates = 0;
+            for (const auto* list : {&live[action], &pending[action]})
+                candidates +=
+                    static_cast<int>(std::count_if(list->begin(), list->end(), [&](const Listening& l) {
+                        return !l.dead && l.owner == owner && passes(state, l);
+                    }));
+            for (const Stop& stop : stops) {
+                if (stop.action == action && stop.owner == owner && stop.take != 'd' &&
+                    (stop.state == NONE || state == NONE || stop.state == state))
+                    candidates = stop.state == NONE ? 0 : std::max(candidates - 1, 0);
+            }
+            const auto record = std::find(records[owner].begin(), records[owner].end(), action);
+            if (candidates > 0 && record != records[owner].end()) {
+                records[owner].erase(record);
+                stops.push_back({action, owner, state, state == NONE ? 'a' : 'f'});
+            }
+        } else if (change < 17) {
+            ears[owner].reset();
+            ears[owner].emplace(Ear{{}, &heard, owner});
+            for (const std::uint32_t code : records[owner]) {
+                for (auto* list : {&live[code], &pending[code]})
+                    for (Listening& l : *list)
+                        l.dead = l.dead || l.owner == owner;
+                stops.push_back({code, owner, NONE, 'd'});
+            }
+            records[owner].clear();
+        } else {
+            for (int k = 0; k < Keys; ++k)
+                Orva::WindowKeyStates[10 + k] = static_cast<unsigned char>(Orva::rand() % 2);
+            heard.clear();
+            frames();
+            for (auto& [code, entries] : pending)
+                live[code].insert(live[code].end(), entries.begin(), entries.end());
+            pending.clear();
+            for (const Stop& stop : stops) {
+                std::vector<Listening>& list = live[stop.action];
+                const auto takes = [&](const Listening& l) {
+                    return l.owner == stop.owner && passes(stop.state, l) && (stop.take != 'd' || l.dead);
+                };
+                if (stop.take != 'f') {
+                    std::erase_if(list, takes);
+                    continue;
+                }
+                auto first = std::find_if(list.begin(), list.end(),
+                                          [&](const Listening& l) { return l.dead && takes(l); });
+                first = first != list.end() ? first : std::find_if(list.begin(), list.end(), takes);
+                if (first != list.end())
+                    Orva::swapRemoveAt(list, first);
+            }
+            stops.clear();
+            expected.clear();
+            for (const auto& [k, tiedActions] : bound) {
+                const ButtonState now = input().getButtonState(k);
+                for (const std::uint32_t a : tiedActions)
+                    for (const Listening& l : live[a])
+                        if (!l.dead && l.state == now)
+                            expected.push_back(std::to_string(k) + ' ' + std::to_string(a) + ' ' +
+                                               std::to_string(l.owner) + l.how + std::to_string(now));
+            }
+            ASSERT_EQ(heard, expected) << "step " << step;
+        }
+        for (int o = 0; o < Owners; ++o) {
+            std::vector<std::uint32_t> kept;
+            for (const auto& [code, sender] : ears[o]->callbacks.subscriptions())
+                kept.push_back(code);
+            ASSERT_EQ(kept, records[o]) << "step " << step << ", owner " << o;
+        }
+    }
+}
