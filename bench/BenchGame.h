@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchGameFolder.h"
 #include "core/RC4Cipher.h"
 #include "graphics/FontManager.h"
 #include "graphics/Renderer.h"
@@ -47,19 +48,9 @@ public:
     static constexpr float FrameTime = 1.0f / 60.0f;
 
     explicit BenchGame(const std::string& name, Orva::Math::Vector2D<unsigned> size = {Width, Height})
+        : folder_(name)
     {
         setenv("SDL_VIDEODRIVER", "x11", 0);
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("orva-" + name + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("no scratch folder");
-        }
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "work");
-        std::filesystem::create_directories(root_ / "resources");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_ / "work");
-
         // Each pool names its type on standard output when it is made; not in the table.
         std::streambuf* const output = std::cout.rdbuf(nullptr);
         engine().initializeEngine();
@@ -81,15 +72,13 @@ public:
         Orva::Graphics::Renderer::destroyInstance();
         window_.reset();
         Orva::Engine::destroy();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
     }
 
     BenchGame(const BenchGame&) = delete;
     BenchGame& operator=(const BenchGame&) = delete;
 
     static Orva::Engine& engine() { return Orva::Engine::getInstance(); }
-    std::filesystem::path resources() const { return root_ / "resources"; }
+    std::filesystem::path resources() const { return folder_.resources(); }
     Orva::Graphics::Renderer& renderer() const { return *renderer_; }
     Orva::Window& window() const { return *window_; }
 
@@ -198,8 +187,8 @@ private:
         return std::chrono::duration<double>(duration).count();
     }
 
-    std::filesystem::path root_;
-    std::filesystem::path previous_;
+    // First made and last gone: the engine works inside it.
+    ScratchGameFolder folder_;
     std::unique_ptr<Orva::Window> window_;
     Orva::Graphics::Renderer* renderer_ = nullptr;
     double drawSeconds_ = 0.0;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../tests/graphics/FakeUploader.h"
+#include "ScratchGameFolder.h"
 #include "graphics/SpriteComponent.h"
 #include "graphics/TextureManager.h"
 #include "world/Engine.h"
@@ -54,17 +55,8 @@ const std::string
 class TextureScene
 {
 public:
-    TextureScene()
+    TextureScene() : folder_("texture")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orva-texture-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("no scratch folder");
-        }
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "work");
-        std::filesystem::create_directories(root_ / "resources");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_ / "work");
         // Each pool names its type on standard output when it is made; not in the table.
         std::streambuf* const output = std::cout.rdbuf(nullptr);
         Orva::Engine::getInstance().initializeEngine();
@@ -76,8 +68,6 @@ public:
     {
         Orva::Engine::destroy();
         Orva::Debug::FramerateProfiler::stopSupplyingTimes();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
     }
 
     TextureScene(const TextureScene&) = delete;
@@ -121,8 +111,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
-    std::filesystem::path previous_;
+    ScratchGameFolder folder_;
 };
 
 template <class Operation> double secondsOf(Operation&& operation)
