@@ -209,11 +209,14 @@ TEST_F(GameProcessTest, ACloseSignalEndsSlowFixedStepsAfterTheStepUnderWay)
         const std::string count = readFile(logFolder() / "steps.txt");
         return count.empty() ? 0 : std::stoi(count);
     };
+    // The leak checker's thread stopper has crashed at this game's exit on a loaded machine too
+    // ("Tracer caught signal 11"), failing a clean end: leaks are the other process tests' to find.
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         std::filesystem::remove_all(logFolder());
         int stepsAtSignal = 0;
-        const ProgramResult result =
-            runProgram(bin() / "Executable", bin(), {{"SDL_VIDEODRIVER", "x11"}}, 60s, [&](pid_t game) {
+        const ProgramResult result = runProgram(
+            bin() / "Executable", bin(), {{"SDL_VIDEODRIVER", "x11"}, {"LSAN_OPTIONS", "detect_leaks=0"}},
+            60s, [&](pid_t game) {
                 for (int wait = 0; stepsSaved() < 10 && wait < 6000; ++wait) {
                     std::this_thread::sleep_for(10ms);
                 }
